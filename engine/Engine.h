@@ -1,0 +1,114 @@
+#pragma once
+// The running application: the active scene, the clocks, the scheduler, the store,
+// the modules (input, physics, rendering, interface) and the frame loop.
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/time/Time.h"
+
+namespace cw {
+
+class Scene;
+class Scheduler;
+class Store;
+
+// A facility plugged into the frame loop. Each method is called at one fixed point
+// of Engine::Frame, modules in the order they were added.
+class EngineModule {
+ public:
+  virtual ~EngineModule() = default;
+  virtual void BeginFrame() {}            // step 1: read input, deliver pointer events
+  virtual void FixedStep(float /*dt*/) {}  // step 3: after the FixedUpdate hooks (the world step)
+  virtual void AfterUpdates() {}          // step 6: after the LateUpdate hooks
+  virtual void Render() {}                // step 8: culling, then drawing
+  virtual void OnSceneUnload(Scene&) {}   // before the objects of a scene are destroyed
+  virtual void OnSceneLoaded(Scene&) {}   // after a scene's objects are created
+};
+
+struct EngineConfig {
+  std::filesystem::path assetsDir;  // empty: found from the executable's place
+  std::filesystem::path dataDir;    // empty: a fresh temporary folder (tests)
+  bool deterministic = false;       // drive the loop with frameTime, and the real clock with it
+  float frameTime = 1.0f / 60.0f;
+  uint32_t seed = 0;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineConfig config = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine& Current();
+  static bool HasCurrent();
+
+  const EngineConfig& config() const { return config_; }
+  Scene& scene() { return *scene_; }
+  Scheduler& scheduler() { return *scheduler_; }
+  Store& store();
+  TimeState& time() { return time_; }
+
+  void AddModule(std::unique_ptr<EngineModule> module);
+  template <class M>
+  M* GetModule() const {
+    for (auto& m : modules_)
+      if (auto* p = dynamic_cast<M*>(m.get())) return p;
+    return nullptr;
+  }
+
+  // The scene list: build index -> scene file (relative to the assets folder).
+  void SetSceneList(std::vector<std::string> scenes) { sceneList_ = std::move(scenes); }
+  // Reads "scenes.json" ({"scenes": [...]}) from the assets folder; false and an error on failure.
+  bool LoadSceneList(std::string* error);
+  const std::vector<std::string>& sceneList() const { return sceneList_; }
+  // Replaces the current scene at the end of this frame (at once outside a frame).
+  void LoadScene(int buildIndex);
+  // Replaces it now; on a data error the old scene is kept and false returned.
+  bool LoadSceneNow(int buildIndex, std::string* error = nullptr);
+  // Replaces the scene with an empty one named `name`.
+  void NewScene(std::string name = "Untitled");
+  int scenesLoaded() const { return scenesLoaded_; }
+  // Milliseconds from the start of the last scene load to the end of its first frame.
+  double lastLoadMs() const { return lastLoadMs_; }
+
+  // One frame. Without an argument: the configured frame time when deterministic,
+  // else the wall time since the previous frame.
+  void Frame();
+  void Frame(float realDeltaSeconds);
+  void RunFrames(int count);
+  void Quit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
+
+ private:
+  void DoLoadScene(int buildIndex);
+
+  EngineConfig config_;
+  TimeState time_;
+  std::unique_ptr<Scheduler> scheduler_;
+  std::unique_ptr<Store> store_;
+  std::unique_ptr<Scene> scene_;
+  std::vector<std::unique_ptr<EngineModule>> modules_;
+  std::vector<std::string> sceneList_;
+  std::filesystem::path tempDataDir_;
+  int pendingLoad_ = -1;
+  int scenesLoaded_ = 0;
+  bool inFrame_ = false;
+  bool loadedDuringFrame_ = false;
+  bool quitRequested_ = false;
+  double loadStartedAt_ = -1;
+  double lastLoadMs_ = 0;
+  double lastWall_ = -1;
+  Engine* previous_ = nullptr;
+};
+
+// Finds the assets folder: next to or above the executable, then
+// the working folder, then the source tree the program was built from.
+std::filesystem::path FindAssetsDir(const char* argv0);
+// $XDG_DATA_HOME/crumbleway, else ~/.local/share/crumbleway.
+std::filesystem::path DefaultDataDir();
+
+}  // namespace cw

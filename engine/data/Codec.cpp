@@ -1,0 +1,48 @@
+#include "engine/data/Codec.h"
+
+#include <cstdlib>
+
+namespace cw {
+
+Color Codec<Color>::Parse(const Json& j, LoadContext& c) {
+  if (j.is_string()) {
+    std::string s = j.get<std::string>();
+    bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+               s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (!hex) c.Expected("a colour \"#rrggbb\" or \"#rrggbbaa\"", j);
+    auto byte = [&](size_t at) { return static_cast<float>(std::strtol(s.substr(at, 2).c_str(), nullptr, 16)) / 255.0f; };
+    return {byte(1), byte(3), byte(5), s.size() == 9 ? byte(7) : 1.0f};
+  }
+  auto a = ParseFloats<4>(j, c, "a colour [r, g, b] or [r, g, b, a] or \"#rrggbb\"", 3);
+  return {a[0], a[1], a[2], j.size() == 4 ? a[3] : 1.0f};
+}
+
+int CompileObjectRef(const Json& j, LoadContext& c, const std::type_index* componentType, std::string_view typeName) {
+  if (j.is_null()) return -1;
+  if (!j.is_string()) c.Expected("the id or path of an object in this file, or null", j);
+  if (!c.objects()) c.Fail("object references are not possible in this file");
+  std::string key = j.get<std::string>();
+  int idx = c.objects()->Resolve(key);
+  if (idx < 0) c.Fail("no object with id or path \"" + key + "\" in this file");
+  if (componentType) {
+    bool found = false;
+    for (const TypeDesc* t : c.objects()->nodes[static_cast<size_t>(idx)].types) found |= t->IsA(*componentType);
+    if (!found) c.Fail("object \"" + key + "\" has no " + std::string(typeName) + " component");
+  }
+  return idx;
+}
+
+std::string CompileAssetPath(const Json& j, LoadContext& c) {
+  if (j.is_null()) return {};
+  if (!j.is_string()) c.Expected("an asset path or null", j);
+  std::string error;
+  std::string path = Assets::Normalize(j.get<std::string>(), &error);
+  if (path.empty()) c.Fail(error);
+  return path;
+}
+
+void FailAsset(LoadContext& c, const std::string& path, const DataError& inner) {
+  c.Fail("asset \"" + path + "\" could not be loaded: " + inner.what());
+}
+
+}  // namespace cw

@@ -1,0 +1,143 @@
+#pragma once
+// The builder behind each type's Describe. Include in .cpp files only.
+#include <type_traits>
+
+#include "engine/data/Codec.h"
+#include "engine/scene/Registry.h"
+
+namespace cw {
+
+template <class A>
+constexpr ArgKind ArgKindOf() {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
+  else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
+  else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
+  else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return ArgKind::String;
+  else if constexpr (std::is_same_v<D, GameObject*>) return ArgKind::Object;
+  else static_assert(sizeof(A) == 0, "operations callable from data take bool, int, float, string or GameObject*");
+}
+
+template <class A>
+decltype(auto) ArgFrom(const ArgValue& v) {
+  using D = std::remove_cvref_t<A>;
+  if constexpr (std::is_same_v<D, GameObject*>) return std::get<Ref<GameObject>>(v).Get();
+  else if constexpr (std::is_same_v<D, std::string_view>) return std::string_view(std::get<std::string>(v));
+  else return std::get<D>(v);
+}
+
+template <class T>
+class TypeBuilder {
+  static constexpr bool kComponent = std::is_base_of_v<Component, T>;
+  using Host = std::conditional_t<kComponent, Component, T>;
+
+ public:
+  explicit TypeBuilder(TypeDesc& d) requires kComponent : desc_(&d), fields_(&d.fields) {}
+  explicit TypeBuilder(RecordDesc<T>& d) requires(!kComponent) : fields_(&d.fields) {}
+
+  void Init() requires kComponent {
+    if constexpr (!std::is_abstract_v<T>) desc_->create = [] { return std::unique_ptr<Component>(new T()); };
+    desc_->hooks = HookMaskOf<T>();
+  }
+
+  // Creation order within an activation batch; lower first (default 0).
+  TypeBuilder& Order(int order) requires kComponent {
+    desc_->order = order;
+    return *this;
+  }
+
+  // Inherit the fields and operations of a registered base component type.
+  template <class B>
+  TypeBuilder& Base() requires kComponent {
+    static_assert(std::is_base_of_v<B, T>);
+    const TypeDesc* b = Registry::Find(typeid(B));
+    if (!b) return *this;
+    desc_->fields.insert(desc_->fields.begin(), b->fields.begin(), b->fields.end());
+    desc_->ops.insert(desc_->ops.begin(), b->ops.begin(), b->ops.end());
+    desc_->bases.push_back(b->type);
+    desc_->bases.insert(desc_->bases.end(), b->bases.begin(), b->bases.end());
+    if (desc_->order == 0) desc_->order = b->order;
+    return *this;
+  }
+
+  template <class M, class C>
+  TypeBuilder& Field(const char* name, M C::*member) {
+    static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
+    FieldDesc<Host> f;
+    f.name = name;
+    f.compile = [member](const Json& j, LoadContext& c) -> typename FieldDesc<Host>::Setter {
+      Setter<M> s = Codec<M>::Compile(j, c);
+      return [member, s](Host& h, const InstanceContext& ic) { s(static_cast<C&>(h).*member, ic); };
+    };
+    f.write = [member](const Host& h) { return Codec<M>::Write(static_cast<const C&>(h).*member); };
+    Replace(std::move(f));
+    return *this;
+  }
+
+  // A property set through code (getter and setter), authored like a field.
+  template <class V, class C>
+  TypeBuilder& Property(const char* name, V (C::*get)() const, void (C::*set)(V)) {
+    using M = std::remove_cvref_t<V>;
+    FieldDesc<Host> f;
+    f.name = name;
+    f.compile = [set](const Json& j, LoadContext& c) -> typename FieldDesc<Host>::Setter {
+      Setter<M> s = Codec<M>::Compile(j, c);
+      return [set, s](Host& h, const InstanceContext& ic) {
+        M v{};
+        s(v, ic);
+        (static_cast<C&>(h).*set)(v);
+      };
+    };
+    f.write = [get](const Host& h) { return Codec<M>::Write((static_cast<const C&>(h).*get)()); };
+    Replace(std::move(f));
+    return *this;
+  }
+
+  template <class C, class R>
+  TypeBuilder& Op(const char* name, R (C::*fn)()) requires kComponent {
+    AddOp({name, ArgKind::None, [fn](Component& c, const ArgValue&) { (static_cast<C&>(c).*fn)(); }});
+    return *this;
+  }
+
+  template <class C, class R, class A>
+  TypeBuilder& Op(const char* name, R (C::*fn)(A)) requires kComponent {
+    AddOp({name, ArgKindOf<A>(), [fn](Component& c, const ArgValue& v) { (static_cast<C&>(c).*fn)(ArgFrom<A>(v)); }});
+    return *this;
+  }
+
+ private:
+  void Replace(FieldDesc<Host> f) {
+    for (auto& e : *fields_)
+      if (e.name == f.name) {
+        e = std::move(f);
+        return;
+      }
+    fields_->push_back(std::move(f));
+  }
+  void AddOp(OpDesc op) {
+    for (auto& e : desc_->ops)
+      if (e.name == op.name) {
+        e = std::move(op);
+        return;
+      }
+    desc_->ops.push_back(std::move(op));
+  }
+
+  TypeDesc* desc_ = nullptr;
+  std::vector<FieldDesc<Host>>* fields_;
+};
+
+template <class R>
+const RecordDesc<R>& RecordDesc<R>::Get() {
+  static const RecordDesc<R> d = [] {
+    RecordDesc<R> r;
+    if constexpr (requires { R::kRecordName; }) r.name = R::kRecordName;
+    else r.name = "record";
+    TypeBuilder<R> b(r);
+    R::Describe(b);
+    return r;
+  }();
+  return d;
+}
+
+}  // namespace cw

@@ -1,0 +1,96 @@
+#pragma once
+// Base of every behaviour on a scene object. The engine calls the hooks below at the
+// points of the frame written down in Engine::Frame; override them as public.
+#include <cstdint>
+#include <string_view>
+#include <type_traits>
+
+#include "engine/scene/Ref.h"
+#include "engine/time/Routine.h"
+
+namespace cw {
+
+class GameObject;
+class Transform;
+class Scene;
+class Collider;
+struct PointerEventData;
+struct TypeDesc;
+template <class T>
+class TypeBuilder;
+
+enum HookBit : uint8_t { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4 };
+
+class Component : public Handled {
+ public:
+  Component() = default;
+  ~Component() override = default;
+
+  GameObject& gameObject() const { return *owner_; }
+  Transform& transform() const;
+  Scene& scene() const;
+
+  bool enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool isActiveAndEnabled() const { return enabledEffective_; }
+  const TypeDesc* type() const { return type_; }
+  std::string_view typeName() const;
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Lifecycle hooks.
+  virtual void Awake() {}      // once, when the object is first active
+  virtual void OnEnable() {}   // each time the component becomes active and enabled
+  virtual void Start() {}      // once, before the first Update or FixedUpdate
+  virtual void Update() {}     // every frame
+  virtual void FixedUpdate() {}  // every physics step, before the world step
+  virtual void LateUpdate() {}   // every frame after all updates and routines
+  virtual void OnDisable() {}
+  virtual void OnDestroy() {}  // only for components that were created (Awake ran)
+  virtual void OnTriggerEnter(Collider&) {}
+  virtual void OnTriggerExit(Collider&) {}
+  virtual void OnPointerDown(const PointerEventData&) {}
+  virtual void OnPointerUp(const PointerEventData&) {}
+  virtual void OnPointerExit(const PointerEventData&) {}
+
+  // Routines run across frames; they stop when the object is switched off or destroyed.
+  RoutineHandle StartRoutine(Routine routine);
+  void StopRoutine(RoutineHandle handle);
+  void StopAllRoutines();
+
+  // Delayed call of one of this component's own no-argument operations by its
+  // registered name, after `delay` seconds of scaled game time.
+  void Invoke(std::string_view operation, float delay);
+  void InvokeRepeating(std::string_view operation, float delay, float interval);
+  void CancelInvoke(std::string_view operation);
+  void CancelInvoke();
+  bool IsInvoking(std::string_view operation) const;
+
+ private:
+  friend class GameObject;
+  friend class Scene;
+
+  GameObject* owner_ = nullptr;
+  const TypeDesc* type_ = nullptr;
+  uint8_t hooks_ = 0;
+  int hookSlot_[3] = {-1, -1, -1};
+  bool enabled_ = true;
+  bool enabledEffective_ = false;  // OnEnable ran and OnDisable has not
+  bool awoken_ = false;
+  bool started_ = false;
+  bool startQueued_ = false;
+  bool destroying_ = false;
+};
+
+// Which per-frame hooks a type overrides, so the frame loop only visits those.
+template <class T>
+constexpr uint8_t HookMaskOf() {
+  uint8_t m = 0;
+  if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
+  return m;
+}
+
+}  // namespace cw

@@ -1,0 +1,65 @@
+#include "engine/scene/GameObject.h"
+
+#include "engine/Engine.h"
+#include "engine/scene/Registry.h"
+#include "engine/scene/Scene.h"
+
+namespace cw {
+
+GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
+
+GameObject::~GameObject() {
+  // Children are owned through the hierarchy; components before children so that
+  // a component's destructor never sees a half-freed subtree of its own.
+  components_.clear();
+  for (Transform* c : transform_.children()) delete &c->gameObject();
+}
+
+GameObject* GameObject::parent() const {
+  Transform* p = transform_.parent();
+  return p ? &p->gameObject() : nullptr;
+}
+
+void GameObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : layer > 31 ? 31 : layer; }
+
+void GameObject::SetActive(bool active) {
+  if (activeSelf_ == active || destroying_) return;
+  activeSelf_ = active;
+  scene_->RefreshActivation(*this);
+}
+
+void GameObject::Attach(std::unique_ptr<Component> c, const TypeDesc* desc, uint8_t hooks) {
+  Component& ref = *c;
+  ref.owner_ = this;
+  ref.type_ = desc;
+  ref.hooks_ = hooks;
+  components_.push_back(std::move(c));
+  scene_->OnComponentAttached(ref);
+}
+
+Component& GameObject::AddComponent(const TypeDesc& type) {
+  auto c = type.create();
+  Component& ref = *c;
+  Attach(std::move(c), &type, type.hooks);
+  return ref;
+}
+
+Component* GameObject::GetComponent(const TypeDesc& type) const {
+  for (auto& c : components_)
+    if (!c->destroying_ && c->type_ && c->type_->IsA(type)) return c.get();
+  return nullptr;
+}
+
+GameObject* GameObject::Create(std::string name) { return Engine::Current().scene().CreateObject(std::move(name)); }
+void GameObject::Destroy(GameObject* object) {
+  if (object) object->scene().Destroy(object);
+}
+void GameObject::Destroy(Component* component) {
+  if (component) component->scene().Destroy(component);
+}
+void GameObject::DestroyImmediate(GameObject* object) {
+  if (object) object->scene().DestroyImmediate(object);
+}
+GameObject* GameObject::Find(std::string_view nameOrPath) { return Engine::Current().scene().Find(nameOrPath); }
+
+}  // namespace cw

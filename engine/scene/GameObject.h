@@ -1,0 +1,115 @@
+#pragma once
+// A named node of a scene: a transform, components, children, a layer and an active flag.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
+
+namespace cw {
+
+const TypeDesc* FindTypeDesc(const std::type_info& type);
+
+class GameObject : public Handled {
+ public:
+  GameObject(Scene& scene, std::string name);
+  ~GameObject() override;
+
+  const std::string& name() const { return name_; }
+  void SetName(std::string name) { name_ = std::move(name); }
+  int layer() const { return layer_; }
+  void SetLayer(int layer);
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  // Runs enable/disable hooks of exactly the components whose effective state changes.
+  void SetActive(bool active);
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  Scene& scene() const { return *scene_; }
+  GameObject* parent() const;
+  bool isDestroying() const { return destroying_; }
+
+  // Adds a component of type T; its Awake and OnEnable run now if the object is active.
+  template <class T>
+  T& AddComponent() {
+    static_assert(std::is_base_of_v<Component, T>);
+    static const TypeDesc* desc = FindTypeDesc(typeid(T));
+    auto c = std::make_unique<T>();
+    T& ref = *c;
+    Attach(std::move(c), desc, HookMaskOf<T>());
+    return ref;
+  }
+  Component& AddComponent(const TypeDesc& type);
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (!c->destroying_)
+        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponents(std::vector<T*>& out) const {
+    for (auto& c : components_)
+      if (!c->destroying_)
+        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+  }
+  // Self first, then descendants depth first in child order.
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return nullptr;
+    if (T* t = GetComponent<T>()) return t;
+    for (Transform* c : transform_.children())
+      if (T* t = c->gameObject().GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy_) return;
+    GetComponents(out);
+    for (Transform* c : transform_.children()) c->gameObject().GetComponentsInChildren(out, includeInactive);
+  }
+  // Self first, then the ancestors.
+  template <class T>
+  T* GetComponentInParent(bool includeInactive = false) const {
+    for (const GameObject* o = this; o; o = o->parent())
+      if (includeInactive || o->activeInHierarchy_)
+        if (T* t = o->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  Component* GetComponent(const TypeDesc& type) const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+  // Scene-wide helpers reaching the running engine's active scene.
+  static GameObject* Create(std::string name);
+  static void Destroy(GameObject* object);
+  static void Destroy(Component* component);
+  static void DestroyImmediate(GameObject* object);
+  static GameObject* Find(std::string_view nameOrPath);
+
+ private:
+  friend class Scene;
+  friend class Component;
+  void Attach(std::unique_ptr<Component> c, const TypeDesc* desc, uint8_t hooks);
+
+  Scene* scene_;
+  std::string name_;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  int layer_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = false;
+  bool constructing_ = false;  // built from a template; activated once complete
+  bool destroying_ = false;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return owner_->GetComponent<T>();
+}
+
+}  // namespace cw

@@ -1,0 +1,108 @@
+#include "engine/scene/Registry.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+
+namespace cw {
+
+namespace {
+struct Entry {
+  std::string name;
+  std::type_index type;
+  Registry::Builder builder;
+  std::unique_ptr<TypeDesc> desc;
+  bool building = false;
+};
+
+struct Tables {
+  std::vector<std::unique_ptr<Entry>> entries;
+  std::unordered_map<std::string, Entry*> byName;
+  std::unordered_map<std::type_index, Entry*> byType;
+};
+
+Tables& T() {
+  static Tables t;
+  return t;
+}
+
+const TypeDesc* Build(Entry* e) {
+  if (e->desc) return e->desc.get();
+  if (e->building) return nullptr;  // a Base<> cycle; reported by the caller
+  e->building = true;
+  auto d = std::make_unique<TypeDesc>();
+  d->name = e->name;
+  d->type = e->type;
+  e->builder(*d);
+  e->desc = std::move(d);
+  e->building = false;
+  return e->desc.get();
+}
+}  // namespace
+
+std::string_view ArgKindName(ArgKind k) {
+  switch (k) {
+    case ArgKind::None: return "no argument";
+    case ArgKind::Bool: return "a bool";
+    case ArgKind::Int: return "an int";
+    case ArgKind::Float: return "a float";
+    case ArgKind::String: return "a string";
+    case ArgKind::Object: return "an object reference";
+  }
+  return "?";
+}
+
+const FieldDesc<Component>* TypeDesc::FindField(std::string_view n) const {
+  for (auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const OpDesc* TypeDesc::FindOp(std::string_view n) const {
+  for (auto& o : ops)
+    if (o.name == n) return &o;
+  return nullptr;
+}
+
+bool TypeDesc::IsA(std::type_index t) const {
+  return type == t || std::find(bases.begin(), bases.end(), t) != bases.end();
+}
+
+bool TypeDesc::IsA(const TypeDesc& other) const { return IsA(other.type); }
+
+bool Registry::Add(std::string name, std::type_index type, Builder builder) {
+  auto& t = T();
+  if (t.byName.count(name)) {
+    Log::Error("component type registered twice: " + name);
+    return false;
+  }
+  auto e = std::make_unique<Entry>(Entry{name, type, std::move(builder), nullptr});
+  t.byName[name] = e.get();
+  t.byType[type] = e.get();
+  t.entries.push_back(std::move(e));
+  return true;
+}
+
+const TypeDesc* Registry::Find(std::string_view name) {
+  auto& t = T();
+  auto it = t.byName.find(std::string(name));
+  return it == t.byName.end() ? nullptr : Build(it->second);
+}
+
+const TypeDesc* Registry::Find(std::type_index type) {
+  auto& t = T();
+  auto it = t.byType.find(type);
+  return it == t.byType.end() ? nullptr : Build(it->second);
+}
+
+std::vector<const TypeDesc*> Registry::All() {
+  std::vector<const TypeDesc*> all;
+  for (auto& e : T().entries) all.push_back(Build(e.get()));
+  return all;
+}
+
+const TypeDesc* FindTypeDesc(const std::type_info& type) { return Registry::Find(std::type_index(type)); }
+
+}  // namespace cw

@@ -1,0 +1,103 @@
+#pragma once
+// The one description of each component type: its name, creation order, authored
+// fields and the operations that data may call by name. The scene loader, template
+// instancing, event lists, animation events and delayed calls all read it.
+//
+//   // PlayerController.h
+//   static void Describe(cw::TypeBuilder<PlayerController>& d);
+//   // PlayerController.cpp
+//   void PlayerController::Describe(cw::TypeBuilder<PlayerController>& d) {
+//     d.Field("speed", &PlayerController::speed).Op("HandsUp", &PlayerController::HandsUp);
+//   }
+//   CW_REGISTER_COMPONENT(PlayerController);
+//
+// The builder's templates live in engine/data/Describe.h, which only .cpp files include.
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <variant>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/scene/Ref.h"
+
+namespace cw {
+
+class Component;
+class GameObject;
+class LoadContext;
+struct InstanceContext;
+using Json = nlohmann::json;
+
+// Argument of an operation called from data.
+enum class ArgKind { None, Bool, Int, Float, String, Object };
+using ArgValue = std::variant<std::monostate, bool, int, float, std::string, Ref<GameObject>>;
+std::string_view ArgKindName(ArgKind k);
+
+template <class Host>
+struct FieldDesc {
+  using Setter = std::function<void(Host&, const InstanceContext&)>;
+  std::string name;
+  std::function<Setter(const Json&, LoadContext&)> compile;  // throws DataError
+  std::function<Json(const Host&)> write;
+};
+
+struct OpDesc {
+  std::string name;
+  ArgKind arg = ArgKind::None;
+  std::function<void(Component&, const ArgValue&)> call;
+};
+
+struct TypeDesc {
+  std::string name;
+  std::type_index type = typeid(void);
+  int order = 0;  // lower is created first within one activation batch
+  uint8_t hooks = 0;
+  std::function<std::unique_ptr<Component>()> create;
+  std::vector<FieldDesc<Component>> fields;
+  std::vector<OpDesc> ops;
+  std::vector<std::type_index> bases;  // registered base types, nearest first
+
+  const FieldDesc<Component>* FindField(std::string_view n) const;
+  const OpDesc* FindOp(std::string_view n) const;
+  bool IsA(const TypeDesc& other) const;
+  bool IsA(std::type_index t) const;
+};
+
+class Registry {
+ public:
+  using Builder = std::function<void(TypeDesc&)>;
+  // Called from static initialisers; descriptions are built on first lookup, so
+  // registration order across files does not matter.
+  static bool Add(std::string name, std::type_index type, Builder builder);
+  static const TypeDesc* Find(std::string_view name);
+  static const TypeDesc* Find(std::type_index type);
+  static std::vector<const TypeDesc*> All();
+};
+
+const TypeDesc* FindTypeDesc(const std::type_info& type);
+
+// Names of an enum's values 0..n-1 as written in data; declare with CW_ENUM_NAMES.
+template <class E>
+struct EnumNames {
+  static constexpr bool defined = false;
+};
+
+}  // namespace cw
+
+#define CW_ENUM_NAMES(E, ...)                                 \
+  template <>                                                 \
+  struct cw::EnumNames<E> {                                   \
+    static constexpr bool defined = true;                     \
+    static constexpr const char* names[] = {__VA_ARGS__};     \
+  }
+
+#define CW_REGISTER_COMPONENT(T)                                                              \
+  static const bool cwRegistered_##T = ::cw::Registry::Add(#T, typeid(T), [](::cw::TypeDesc& d) { \
+    ::cw::TypeBuilder<T> b(d);                                                                \
+    b.Init();                                                                                 \
+    T::Describe(b);                                                                           \
+  })

@@ -1,0 +1,307 @@
+#include "engine/scene/Scene.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Registry.h"
+#include "engine/time/Scheduler.h"
+
+namespace cw {
+
+namespace {
+constexpr uint8_t kHookBits[3] = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate};
+constexpr int kUpdate = 0, kFixed = 1, kLate = 2;
+}  // namespace
+
+void CallSafely(Component& c, void (Component::*hook)()) {
+  try {
+    (c.*hook)();
+  } catch (const std::exception& e) {
+    Log::Error(std::string(c.typeName()) + " on '" + c.gameObject().name() + "': " + e.what());
+  }
+}
+
+Scene::Scene(Engine& engine, std::string name, int buildIndex)
+    : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() { Unload(); }
+
+GameObject* Scene::CreateObject(std::string name, Transform* parent) {
+  auto* o = new GameObject(*this, std::move(name));
+  if (parent) {
+    o->transform().SetParent(parent, false);
+  } else {
+    roots_.push_back(o);
+    RefreshActivation(*o);
+  }
+  return o;
+}
+
+GameObject* Scene::CreateObjectForBuild(std::string name, Transform* parent) {
+  auto* o = new GameObject(*this, std::move(name));
+  o->constructing_ = true;
+  if (parent)
+    o->transform().SetParent(parent, false);
+  else
+    roots_.push_back(o);
+  return o;
+}
+
+void Scene::FinishBuild(const std::vector<GameObject*>& roots) {
+  auto clear = [](GameObject& o) { o.constructing_ = false; };
+  for (GameObject* r : roots) VisitTree(r, clear);
+  RefreshActivation(roots);
+}
+
+void Scene::RemoveRoot(GameObject& o) {
+  auto it = std::find(roots_.begin(), roots_.end(), &o);
+  if (it != roots_.end()) roots_.erase(it);
+}
+
+int Scene::RootIndex(const GameObject& o) const {
+  auto it = std::find(roots_.begin(), roots_.end(), &o);
+  return it == roots_.end() ? -1 : static_cast<int>(it - roots_.begin());
+}
+
+void Scene::OnParentChanged(GameObject& o) { RefreshActivation(o); }
+
+size_t Scene::objectCount() const {
+  size_t n = 0;
+  ForEachObject([&](GameObject&) { ++n; });
+  return n;
+}
+
+GameObject* Scene::Find(std::string_view path, bool includeInactive) const {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (GameObject* r : roots_) {
+    if (r->isDestroying() || r->name() != head) continue;
+    GameObject* o = r;
+    if (slash != std::string_view::npos) {
+      Transform* t = r->transform().Find(path.substr(slash + 1));
+      o = t ? &t->gameObject() : nullptr;
+    }
+    if (o && !o->isDestroying() && (includeInactive || o->activeInHierarchy())) return o;
+  }
+  return nullptr;
+}
+
+// --- activation ------------------------------------------------------------
+
+void Scene::RefreshActivation(const std::vector<GameObject*>& roots) {
+  std::vector<GameObject*> on, off;
+  auto collect = [&](auto& self, GameObject& o, bool parentActive) -> void {
+    bool now = parentActive && o.activeSelf_ && !o.constructing_ && !o.destroying_;
+    if (now == o.activeInHierarchy_) return;  // the subtree below keeps its state too
+    o.activeInHierarchy_ = now;
+    (now ? on : off).push_back(&o);
+    for (Transform* c : o.transform().children()) self(self, c->gameObject(), now);
+  };
+  for (GameObject* root : roots) {
+    GameObject* p = root->parent();
+    collect(collect, *root, p ? p->activeInHierarchy_ : true);
+  }
+
+  for (GameObject* o : off)
+    for (auto& c : o->components_) {
+      StopComponent(*c);
+      if (c->enabledEffective_) DisableNow(*c);
+    }
+
+  if (on.empty()) return;
+  // Creation in a batch follows each type's declared order, then hierarchy order.
+  std::vector<Ref<Component>> batch;
+  for (GameObject* o : on)
+    for (auto& c : o->components_) batch.emplace_back(c.get());
+  std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+    int oa = a->type() ? a->type()->order : 0, ob = b->type() ? b->type()->order : 0;
+    return oa < ob;
+  });
+  for (auto& r : batch) {
+    Component* c = r.Get();
+    if (!c || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      CallSafely(*c, &Component::Awake);
+    }
+    if ((c = r.Get()) && c->enabled_ && !c->enabledEffective_ && c->owner_->activeInHierarchy_ && !c->destroying_)
+      EnableNow(*c);
+  }
+}
+
+void Scene::OnComponentAttached(Component& c) {
+  if (!c.owner_->activeInHierarchy_) return;
+  Ref<Component> r(&c);
+  c.awoken_ = true;
+  CallSafely(c, &Component::Awake);
+  if (r && c.enabled_ && !c.enabledEffective_ && c.owner_->activeInHierarchy_ && !c.destroying_) EnableNow(c);
+}
+
+void Scene::EnableNow(Component& c) {
+  c.enabledEffective_ = true;
+  AddHooks(c);
+  if (!c.started_ && !c.startQueued_) {
+    c.startQueued_ = true;
+    pendingStart_.emplace_back(&c);
+  }
+  CallSafely(c, &Component::OnEnable);
+}
+
+void Scene::DisableNow(Component& c) {
+  c.enabledEffective_ = false;
+  RemoveHooks(c);
+  CallSafely(c, &Component::OnDisable);
+}
+
+void Scene::StopComponent(Component& c) {
+  engine_.scheduler().StopRoutines(&c);
+}
+
+// --- hook lists --------------------------------------------------------------
+
+void Scene::AddHooks(Component& c) {
+  for (int i = 0; i < 3; ++i) {
+    if (!(c.hooks_ & kHookBits[i]) || c.hookSlot_[i] >= 0) continue;
+    c.hookSlot_[i] = static_cast<int>(hooks_[i].items.size());
+    hooks_[i].items.push_back(&c);
+  }
+}
+
+void Scene::RemoveHooks(Component& c) {
+  for (int i = 0; i < 3; ++i) {
+    if (c.hookSlot_[i] < 0) continue;
+    hooks_[i].items[static_cast<size_t>(c.hookSlot_[i])] = nullptr;
+    ++hooks_[i].holes;
+    c.hookSlot_[i] = -1;
+  }
+}
+
+void Scene::Compact(int list) {
+  HookList& h = hooks_[list];
+  if (h.holes == 0 || h.iterating) return;
+  size_t w = 0;
+  for (Component* c : h.items)
+    if (c) {
+      c->hookSlot_[list] = static_cast<int>(w);
+      h.items[w++] = c;
+    }
+  h.items.resize(w);
+  h.holes = 0;
+}
+
+void Scene::RunHooks(int list, void (Component::*hook)()) {
+  HookList& h = hooks_[list];
+  ++h.iterating;
+  // Components enabled during the pass are appended past `n` and wait for the next one.
+  for (size_t i = 0, n = h.items.size(); i < n; ++i) {
+    Component* c = h.items[i];
+    if (c && c->started_) CallSafely(*c, hook);
+  }
+  --h.iterating;
+  Compact(list);
+}
+
+void Scene::RunPendingStarts() {
+  // Starts queued by Start hooks (a template instanced in Start) run in this same call.
+  while (!pendingStart_.empty()) {
+    std::vector<Ref<Component>> batch;
+    batch.swap(pendingStart_);
+    for (auto& r : batch) {
+      Component* c = r.Get();
+      if (!c) continue;
+      c->startQueued_ = false;
+      if (c->started_ || !c->enabledEffective_) continue;  // queued again when re-enabled
+      c->started_ = true;
+      CallSafely(*c, &Component::Start);
+    }
+  }
+}
+
+void Scene::RunFixedUpdate() { RunHooks(kFixed, &Component::FixedUpdate); }
+void Scene::RunUpdate() { RunHooks(kUpdate, &Component::Update); }
+void Scene::RunLateUpdate() { RunHooks(kLate, &Component::LateUpdate); }
+
+// --- destruction -------------------------------------------------------------
+
+void Scene::Destroy(GameObject* object) {
+  if (object && !object->destroying_) destroyObjects_.emplace_back(object);
+}
+
+void Scene::Destroy(Component* component) {
+  if (component && !component->destroying_) destroyComponents_.emplace_back(component);
+}
+
+void Scene::ProcessDestroyQueue() {
+  while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
+    std::vector<Ref<Component>> comps;
+    comps.swap(destroyComponents_);
+    for (auto& r : comps)
+      if (Component* c = r.Get()) DestroyImmediate(c);
+    std::vector<Ref<GameObject>> objs;
+    objs.swap(destroyObjects_);
+    for (auto& r : objs)
+      if (GameObject* o = r.Get()) DestroyImmediate(o);
+  }
+}
+
+void Scene::DestroyImmediate(Component* c) {
+  if (!c || c->destroying_) return;
+  GameObject& o = *c->owner_;
+  StopComponent(*c);
+  if (c->enabledEffective_) DisableNow(*c);
+  c->destroying_ = true;
+  RemoveHooks(*c);
+  engine_.scheduler().CancelInvoke(c, {});
+  if (c->awoken_) CallSafely(*c, &Component::OnDestroy);
+  auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == c; });
+  if (it != o.components_.end()) o.components_.erase(it);
+}
+
+void Scene::DestroyImmediate(GameObject* object) {
+  if (!object || object->destroying_) return;
+  std::vector<GameObject*> tree;
+  auto collect = [&](GameObject& o) { tree.push_back(&o); };
+  VisitTree(object, collect);
+  // Disable hooks of the whole subtree first, while it still reads as whole.
+  for (GameObject* o : tree)
+    for (auto& c : o->components_) {
+      StopComponent(*c);
+      if (c->enabledEffective_) DisableNow(*c);
+    }
+  for (GameObject* o : tree) {
+    o->destroying_ = true;
+    o->activeInHierarchy_ = false;
+  }
+  for (GameObject* o : tree) {
+    std::vector<Component*> comps;
+    for (auto& c : o->components_) comps.push_back(c.get());
+    for (Component* c : comps) {
+      c->destroying_ = true;
+      RemoveHooks(*c);
+      engine_.scheduler().CancelInvoke(c, {});
+      if (c->awoken_) CallSafely(*c, &Component::OnDestroy);
+    }
+  }
+  if (Transform* p = object->transform_.parent_) {
+    auto& sib = p->children_;
+    sib.erase(std::find(sib.begin(), sib.end(), &object->transform_));
+    object->transform_.parent_ = nullptr;
+  } else {
+    RemoveRoot(*object);
+  }
+  delete object;
+}
+
+void Scene::Unload() {
+  if (unloading_) return;
+  unloading_ = true;
+  while (!roots_.empty()) DestroyImmediate(roots_.back());
+  pendingStart_.clear();
+  destroyObjects_.clear();
+  destroyComponents_.clear();
+  unloading_ = false;
+}
+
+}  // namespace cw

@@ -1,0 +1,113 @@
+#pragma once
+// A loaded scene: owns its root objects (which own their children) and the lists
+// the frame loop walks. Only the Engine creates and replaces scenes.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/GameObject.h"
+
+namespace cw {
+
+class Engine;
+
+class Scene {
+ public:
+  Scene(Engine& engine, std::string name, int buildIndex);
+  ~Scene();
+  Scene(const Scene&) = delete;
+  Scene& operator=(const Scene&) = delete;
+
+  const std::string& name() const { return name_; }
+  int buildIndex() const { return buildIndex_; }
+  Engine& engine() const { return engine_; }
+
+  GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+  // For builders (template instancing): the object stays inactive, and its
+  // components uncreated, until FinishBuild.
+  GameObject* CreateObjectForBuild(std::string name, Transform* parent);
+  // Creates every built root in one batch, so type order holds across them.
+  void FinishBuild(const std::vector<GameObject*>& roots);
+  // Deferred to the end of the frame; the object still answers until then.
+  void Destroy(GameObject* object);
+  void Destroy(Component* component);
+  // Disable hooks, then destroy hooks, of the whole subtree, then frees it.
+  void DestroyImmediate(GameObject* object);
+  void DestroyImmediate(Component* component);
+
+  const std::vector<GameObject*>& roots() const { return roots_; }
+  // Name of a root object, or a path "Root/Child/Grandchild".
+  GameObject* Find(std::string_view nameOrPath, bool includeInactive = false) const;
+
+  template <class F>
+  void ForEachObject(F&& f) const {
+    for (GameObject* r : std::vector<GameObject*>(roots_)) VisitTree(r, f);
+  }
+  template <class T>
+  void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    ForEachObject([&](GameObject& o) {
+      if (!o.isDestroying() && (includeInactive || o.activeInHierarchy())) o.GetComponents(out);
+    });
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    std::vector<T*> all;
+    FindObjectsOfType(all, includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+  size_t objectCount() const;
+
+  // Frame phases, called by Engine::Frame in its documented order.
+  void RunPendingStarts();
+  void RunFixedUpdate();
+  void RunUpdate();
+  void RunLateUpdate();
+  void ProcessDestroyQueue();
+  void Unload();
+
+  // Used by GameObject, Component and Transform.
+  void AddRoot(GameObject& o) { roots_.push_back(&o); }
+  void RemoveRoot(GameObject& o);
+  int RootIndex(const GameObject& o) const;
+  void OnParentChanged(GameObject& o);
+  void RefreshActivation(GameObject& root) { RefreshActivation(std::vector<GameObject*>{&root}); }
+  void RefreshActivation(const std::vector<GameObject*>& roots);
+  void EnableNow(Component& c);
+  void DisableNow(Component& c);
+  void OnComponentAttached(Component& c);
+
+ private:
+  struct HookList {
+    std::vector<Component*> items;
+    size_t holes = 0;
+    int iterating = 0;
+  };
+  template <class F>
+  static void VisitTree(GameObject* o, F& f) {
+    f(*o);
+    for (Transform* c : std::vector<Transform*>(o->transform().children())) VisitTree(&c->gameObject(), f);
+  }
+  void RunHooks(int list, void (Component::*hook)());
+  void AddHooks(Component& c);
+  void RemoveHooks(Component& c);
+  void Compact(int list);
+  void CallHook(Component& c, void (Component::*hook)());
+  void StopComponent(Component& c);
+
+  Engine& engine_;
+  std::string name_;
+  int buildIndex_;
+  std::vector<GameObject*> roots_;
+  HookList hooks_[3];
+  std::vector<Ref<Component>> pendingStart_;
+  std::vector<Ref<GameObject>> destroyObjects_;
+  std::vector<Ref<Component>> destroyComponents_;
+  bool unloading_ = false;
+};
+
+// Calls a hook, logging (not propagating) what it throws, so one faulty component
+// cannot stop the frame.
+void CallSafely(Component& c, void (Component::*hook)());
+
+}  // namespace cw

@@ -1,0 +1,91 @@
+#pragma once
+// Routines: C++20 coroutines that run across frames, started on a component.
+//
+//   Routine Blink() {
+//     for (;;) { Toggle(); co_await WaitSeconds(0.5f); }
+//   }
+//   StartRoutine(Blink());
+//
+// A routine runs at once up to its first wait; it is resumed after the per-frame
+// updates (frame step 5). A routine may co_await another routine.
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+namespace cw {
+
+struct RoutineRecord;
+using RoutineHandle = uint64_t;
+
+class [[nodiscard]] Routine {
+ public:
+  struct promise_type {
+    RoutineRecord* record = nullptr;
+    std::coroutine_handle<> continuation;
+    std::exception_ptr error;
+
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct FinalAwaiter {
+      bool await_ready() noexcept { return false; }
+      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_resume() noexcept {}
+    };
+    FinalAwaiter final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { error = std::current_exception(); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
+  Routine& operator=(Routine&& o) noexcept;
+  Routine(const Routine&) = delete;
+  ~Routine() {
+    if (h_) h_.destroy();
+  }
+  Handle Release() {
+    Handle h = h_;
+    h_ = nullptr;
+    return h;
+  }
+
+  // Awaiting a routine runs it inside the caller's routine until it finishes.
+  bool await_ready() const noexcept { return !h_ || h_.done(); }
+  std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  void await_resume();
+
+ private:
+  explicit Routine(Handle h) : h_(h) {}
+  Handle h_;
+};
+
+enum class WaitKind { None, Frame, ScaledTime, Condition, RealTime };
+
+// Wait awaitables; they work only inside a Routine.
+struct WaitBase {
+  bool await_ready() const noexcept { return false; }
+  void await_resume() const noexcept {}
+};
+struct NextFrame : WaitBase {
+  void await_suspend(Routine::Handle h) const;
+};
+struct WaitSeconds : WaitBase {
+  float seconds;
+  explicit WaitSeconds(float s) : seconds(s) {}
+  void await_suspend(Routine::Handle h) const;
+};
+struct WaitUntil : WaitBase {
+  std::function<bool()> condition;
+  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+  bool await_ready() const { return condition(); }
+  void await_suspend(Routine::Handle h) const;
+};
+// Wall-clock milliseconds (the virtual clock in deterministic runs).
+struct WaitRealtime : WaitBase {
+  double milliseconds;
+  explicit WaitRealtime(double ms) : milliseconds(ms) {}
+  void await_suspend(Routine::Handle h) const;
+};
+
+}  // namespace cw

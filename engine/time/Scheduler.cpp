@@ -1,0 +1,246 @@
+#include "engine/time/Scheduler.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Registry.h"
+#include "engine/time/Time.h"
+
+namespace cw {
+
+// --- Routine plumbing ----------------------------------------------------------
+
+Routine& Routine::operator=(Routine&& o) noexcept {
+  if (this != &o) {
+    if (h_) h_.destroy();
+    h_ = o.h_;
+    o.h_ = nullptr;
+  }
+  return *this;
+}
+
+std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+  auto& p = h.promise();
+  if (p.continuation) {
+    if (p.record) p.record->current = p.continuation;
+    return p.continuation;
+  }
+  return std::noop_coroutine();
+}
+
+std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+  auto& p = h_.promise();
+  p.record = parent.promise().record;
+  p.continuation = parent;
+  if (p.record) p.record->current = h_;
+  return h_;
+}
+
+void Routine::await_resume() {
+  if (h_ && h_.promise().error) std::rethrow_exception(h_.promise().error);
+}
+
+namespace {
+RoutineRecord& RecordOf(Routine::Handle h) { return *h.promise().record; }
+Scheduler& Sched() { return Engine::Current().scheduler(); }
+}  // namespace
+
+void NextFrame::await_suspend(Routine::Handle h) const {
+  auto& r = RecordOf(h);
+  r.wait = WaitKind::Frame;
+  r.frame = Sched().time().frameCount;
+}
+
+void WaitSeconds::await_suspend(Routine::Handle h) const {
+  auto& r = RecordOf(h);
+  r.wait = WaitKind::ScaledTime;
+  r.until = Time::timeAsDouble() + seconds;
+}
+
+void WaitUntil::await_suspend(Routine::Handle h) const {
+  auto& r = RecordOf(h);
+  r.wait = WaitKind::Condition;
+  r.condition = condition;
+}
+
+void WaitRealtime::await_suspend(Routine::Handle h) const {
+  auto& r = RecordOf(h);
+  r.wait = WaitKind::RealTime;
+  r.until = Sched().time().realtime + milliseconds / 1000.0;
+}
+
+// --- Scheduler -------------------------------------------------------------------
+
+Scheduler::~Scheduler() { Clear(); }
+
+void Scheduler::Clear() {
+  for (auto& r : routines_)
+    if (!r->finished && r->root) r->root.destroy();
+  routines_.clear();
+  delayed_.clear();
+  realWaits_.clear();
+}
+
+RoutineHandle Scheduler::StartRoutine(Component* owner, Routine routine) {
+  auto rec = std::make_unique<RoutineRecord>();
+  rec->id = nextId_++;
+  rec->owner = owner;
+  rec->root = routine.Release();
+  if (!rec->root) return 0;
+  rec->root.promise().record = rec.get();
+  rec->current = rec->root;
+  RoutineRecord& r = *rec;
+  routines_.push_back(std::move(rec));
+  Resume(r);
+  return r.id;
+}
+
+void Scheduler::Resume(RoutineRecord& r) {
+  RoutineRecord* outer = current_;
+  current_ = &r;
+  r.running = true;
+  r.wait = WaitKind::None;
+  r.current.resume();
+  r.running = false;
+  current_ = outer;
+  if (r.root.done()) {
+    if (auto e = r.root.promise().error) {
+      try {
+        std::rethrow_exception(e);
+      } catch (const std::exception& ex) {
+        Log::Error(std::string("routine failed: ") + ex.what());
+      } catch (...) {
+        Log::Error("routine failed");
+      }
+    }
+    Destroy(r);
+  } else if (r.stopRequested) {
+    Destroy(r);
+  }
+}
+
+void Scheduler::Destroy(RoutineRecord& r) {
+  if (r.finished) return;
+  if (r.running) {  // stopped from inside itself: freed once it suspends
+    r.stopRequested = true;
+    return;
+  }
+  r.finished = true;
+  r.root.destroy();
+  r.root = nullptr;
+  r.condition = nullptr;
+}
+
+void Scheduler::StopRoutine(RoutineHandle id) {
+  for (auto& r : routines_)
+    if (r->id == id) Destroy(*r);
+}
+
+void Scheduler::StopRoutines(const Component* owner) {
+  for (auto& r : routines_)
+    if (!r->finished && r->owner.Get() == owner) Destroy(*r);
+}
+
+size_t Scheduler::runningRoutines() const {
+  return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return !r->finished; }));
+}
+
+void Scheduler::Invoke(Component* owner, std::string_view operation, float delay, float interval) {
+  const OpDesc* op = owner->type() ? owner->type()->FindOp(operation) : nullptr;
+  if (!op || op->arg != ArgKind::None) {
+    Log::Error("Invoke: " + std::string(owner->typeName()) + " has no operation \"" + std::string(operation) +
+               "\" without arguments");
+    return;
+  }
+  delayed_.push_back({owner, op, std::string(operation), time_.time + std::max(0.0f, delay), interval, nextSeq_++});
+}
+
+void Scheduler::CancelInvoke(const Component* owner, std::string_view operation) {
+  for (auto& d : delayed_)
+    if (d.owner.Get() == owner && (operation.empty() || d.name == operation)) d.cancelled = true;
+}
+
+bool Scheduler::IsInvoking(const Component* owner, std::string_view operation) const {
+  for (auto& d : delayed_)
+    if (!d.cancelled && d.owner.Get() == owner && (operation.empty() || d.name == operation)) return true;
+  return false;
+}
+
+void Scheduler::AfterRealtime(double ms, std::function<void()> action, Component* owner) {
+  realWaits_.push_back({owner != nullptr, owner, time_.realtime + ms / 1000.0, std::move(action), nextSeq_++});
+}
+
+void Scheduler::Tick() {
+  // Routines started during this pass already ran to their first wait.
+  for (size_t i = 0, n = routines_.size(); i < n; ++i) {
+    RoutineRecord& r = *routines_[i];
+    if (r.finished) continue;
+    if (!r.owner) {
+      Destroy(r);
+      continue;
+    }
+    bool due = false;
+    switch (r.wait) {
+      case WaitKind::Frame: due = time_.frameCount > r.frame; break;
+      case WaitKind::ScaledTime: due = time_.time >= r.until; break;
+      case WaitKind::RealTime: due = time_.realtime >= r.until; break;
+      case WaitKind::Condition:
+        try {
+          due = r.condition();
+        } catch (const std::exception& e) {
+          Log::Error(std::string("routine condition failed: ") + e.what());
+          Destroy(r);
+        }
+        break;
+      case WaitKind::None: due = true; break;
+    }
+    if (due && !r.finished) Resume(r);
+  }
+  std::erase_if(routines_, [](auto& r) { return r->finished; });
+
+  // Delayed calls that are due, earliest first, then in order of scheduling.
+  std::vector<size_t> due;
+  for (size_t i = 0; i < delayed_.size(); ++i)
+    if (!delayed_[i].cancelled && delayed_[i].due <= time_.time) due.push_back(i);
+  std::sort(due.begin(), due.end(), [&](size_t a, size_t b) {
+    return delayed_[a].due != delayed_[b].due ? delayed_[a].due < delayed_[b].due : delayed_[a].seq < delayed_[b].seq;
+  });
+  std::vector<std::pair<Ref<Component>, const OpDesc*>> calls;
+  for (size_t i : due) {
+    Delayed& d = delayed_[i];
+    calls.emplace_back(d.owner, d.op);
+    if (d.interval >= 0)
+      d.due += std::max(d.interval, 1e-4f);
+    else
+      d.cancelled = true;
+  }
+  std::erase_if(delayed_, [](const Delayed& d) { return d.cancelled || !d.owner; });
+  for (auto& [owner, op] : calls)
+    if (Component* c = owner.Get()) {
+      try {
+        op->call(*c, {});
+      } catch (const std::exception& e) {
+        Log::Error("delayed call " + op->name + " failed: " + e.what());
+      }
+    }
+
+  std::vector<RealWait> ready;
+  for (auto& w : realWaits_)
+    if (w.due <= time_.realtime) ready.push_back(std::move(w));
+  std::erase_if(realWaits_, [](const RealWait& w) { return !w.action; });
+  std::sort(ready.begin(), ready.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
+  for (auto& w : ready) {
+    if (w.owned && !w.owner) continue;
+    try {
+      w.action();
+    } catch (const std::exception& e) {
+      Log::Error(std::string("real-time wait failed: ") + e.what());
+    }
+  }
+}
+
+}  // namespace cw
