@@ -45,6 +45,9 @@ void Routine::await_resume() {
 }
 
 namespace {
+// Frame times are floats summed into double clocks: a wait of 0.1 s over five
+// 0.02 s frames must not miss its frame by a rounding error.
+constexpr double kTimeSlack = 1e-6;
 RoutineRecord& RecordOf(Routine::Handle h) { return *h.promise().record; }
 Scheduler& Sched() { return Engine::Current().scheduler(); }
 }  // namespace
@@ -186,8 +189,8 @@ void Scheduler::Tick() {
     bool due = false;
     switch (r.wait) {
       case WaitKind::Frame: due = time_.frameCount > r.frame; break;
-      case WaitKind::ScaledTime: due = time_.time >= r.until; break;
-      case WaitKind::RealTime: due = time_.realtime >= r.until; break;
+      case WaitKind::ScaledTime: due = time_.time + kTimeSlack >= r.until; break;
+      case WaitKind::RealTime: due = time_.realtime + kTimeSlack >= r.until; break;
       case WaitKind::Condition:
         try {
           due = r.condition();
@@ -205,7 +208,7 @@ void Scheduler::Tick() {
   // Delayed calls that are due, earliest first, then in order of scheduling.
   std::vector<size_t> due;
   for (size_t i = 0; i < delayed_.size(); ++i)
-    if (!delayed_[i].cancelled && delayed_[i].due <= time_.time) due.push_back(i);
+    if (!delayed_[i].cancelled && delayed_[i].due <= time_.time + kTimeSlack) due.push_back(i);
   std::sort(due.begin(), due.end(), [&](size_t a, size_t b) {
     return delayed_[a].due != delayed_[b].due ? delayed_[a].due < delayed_[b].due : delayed_[a].seq < delayed_[b].seq;
   });
@@ -230,7 +233,7 @@ void Scheduler::Tick() {
 
   std::vector<RealWait> ready;
   for (auto& w : realWaits_)
-    if (w.due <= time_.realtime) ready.push_back(std::move(w));
+    if (w.due <= time_.realtime + kTimeSlack) ready.push_back(std::move(w));
   std::erase_if(realWaits_, [](const RealWait& w) { return !w.action; });
   std::sort(ready.begin(), ready.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
   for (auto& w : ready) {

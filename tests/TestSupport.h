@@ -1,0 +1,62 @@
+#pragma once
+// Small helpers shared by the test programs.
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+
+namespace cwtest {
+
+// A folder under the system temp dir, removed with the object.
+class TempDir {
+ public:
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "cwtest-XXXXXX").string();
+    path_ = mkdtemp(t.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  void Write(const std::string& rel, const std::string& text) const {
+    auto p = path_ / rel;
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Collects log lines while alive.
+class LogCapture {
+ public:
+  LogCapture() {
+    old_ = cw::Log::SetSink([this](cw::LogLevel, std::string_view m) { lines.emplace_back(m); });
+  }
+  ~LogCapture() { cw::Log::SetSink(std::move(old_)); }
+  bool Contains(std::string_view s) const {
+    for (auto& l : lines)
+      if (l.find(s) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> lines;
+
+ private:
+  cw::Log::Sink old_;
+};
+
+// A deterministic engine on its own assets folder, stepping 0.02 s frames.
+inline cw::EngineConfig TestConfig(const std::filesystem::path& assets = {}) {
+  cw::EngineConfig c;
+  c.assetsDir = assets.empty() ? std::filesystem::path(CW_DEFAULT_ASSETS_DIR) : assets;
+  c.deterministic = true;
+  c.frameTime = 0.02f;
+  return c;
+}
+
+}  // namespace cwtest
