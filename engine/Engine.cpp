@@ -40,6 +40,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 }
 
 Engine::~Engine() {
+  ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
   scene_.reset();  // destroy hooks may still reach the engine
   modules_.clear();
   scheduler_.reset();
@@ -67,9 +68,15 @@ Store& Engine::store() {
       if (mkdtemp(tmpl.data())) dir = tempDataDir_ = tmpl;
       else dir = std::filesystem::temp_directory_path();
     }
+    dataDir_ = dir;
     store_ = std::make_unique<Store>(dir, [](std::string_view m) { Log::Warn(m); });
   }
   return *store_;
+}
+
+const std::filesystem::path& Engine::dataDir() {
+  store();
+  return dataDir_;
 }
 
 void Engine::AddModule(std::unique_ptr<EngineModule> module) { modules_.push_back(std::move(module)); }
@@ -108,14 +115,14 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
     if (error) *error = err;
     return false;
   }
-  for (auto& m : modules_) m->OnSceneUnload(*scene_);
+  ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
   scene_.reset();
   scheduler_->Clear();
   std::string name = std::filesystem::path(path).stem().string();
   scene_ = std::make_unique<Scene>(*this, name, buildIndex);
   time_.sceneLoadTime = time_.time;
   asset->InstantiateScene(*scene_);
-  for (auto& m : modules_) m->OnSceneLoaded(*scene_);
+  ForEachModule([&](EngineModule& m) { m.OnSceneLoaded(*scene_); });
   ++scenesLoaded_;
   loadStartedAt_ = start;
   loadedDuringFrame_ = inFrame_;
@@ -123,7 +130,7 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
 }
 
 void Engine::NewScene(std::string name) {
-  for (auto& m : modules_) m->OnSceneUnload(*scene_);
+  ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
   scene_.reset();
   scheduler_->Clear();
   scene_ = std::make_unique<Scene>(*this, std::move(name), -1);
@@ -154,7 +161,7 @@ void Engine::Frame(float realDelta) {
   inFrame_ = true;
 
   // 1. Input: "pressed this frame" state, then pointer events.
-  for (auto& m : modules_) m->BeginFrame();
+  ForEachModule([&](EngineModule& m) { m.BeginFrame(); });
   // 2. Start hooks of everything created since the last frame, until none is pending.
   scene_->RunPendingStarts();
   // 3. Physics steps at fixed game time; the clamp above bounds their number.
@@ -163,7 +170,7 @@ void Engine::Frame(float realDelta) {
     t.inFixedStep = true;
     scene_->RunPendingStarts();  // created in an earlier step: Start before its first step
     scene_->RunFixedUpdate();
-    for (auto& m : modules_) m->FixedStep(t.fixedDeltaTime);
+    ForEachModule([&](EngineModule& m) { m.FixedStep(t.fixedDeltaTime); });
     t.inFixedStep = false;
   }
   // 4. Per-frame hooks.
@@ -173,7 +180,7 @@ void Engine::Frame(float realDelta) {
   scheduler_->Tick();
   // 6. After all updates.
   scene_->RunLateUpdate();
-  for (auto& m : modules_) m->AfterUpdates();
+  ForEachModule([&](EngineModule& m) { m.AfterUpdates(); });
   // 7. Deferred destruction, a requested scene load, persisted values.
   scene_->ProcessDestroyQueue();
   if (pendingLoad_ >= 0) {
@@ -183,7 +190,7 @@ void Engine::Frame(float realDelta) {
   }
   if (store_) store_->Flush();
   // 8. Culling and drawing.
-  for (auto& m : modules_) m->Render();
+  ForEachModule([&](EngineModule& m) { m.Render(); });
   inFrame_ = false;
 
   if (loadStartedAt_ >= 0) {

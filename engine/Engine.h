@@ -50,6 +50,8 @@ class Engine {
   Scene& scene() { return *scene_; }
   Scheduler& scheduler() { return *scheduler_; }
   Store& store();
+  // The folder saves and reports go to (a temporary one when none was configured).
+  const std::filesystem::path& dataDir();
   TimeState& time() { return time_; }
 
   void AddModule(std::unique_ptr<EngineModule> module);
@@ -84,7 +86,11 @@ class Engine {
   bool quitRequested() const { return quitRequested_; }
 
  private:
-  void DoLoadScene(int buildIndex);
+  // By index: a module may add another (made on first use) while the loop runs.
+  template <class F>
+  void ForEachModule(F&& f) {
+    for (size_t i = 0; i < modules_.size(); ++i) f(*modules_[i]);
+  }
 
   EngineConfig config_;
   TimeState time_;
@@ -94,6 +100,7 @@ class Engine {
   std::vector<std::unique_ptr<EngineModule>> modules_;
   std::vector<std::string> sceneList_;
   std::filesystem::path tempDataDir_;
+  std::filesystem::path dataDir_;
   int pendingLoad_ = -1;
   int scenesLoaded_ = 0;
   bool inFrame_ = false;

@@ -57,6 +57,8 @@ class Scene {
     return all.empty() ? nullptr : all.front();
   }
   size_t objectCount() const;
+  // True while Unload destroys everything (hooks may want to stay quiet).
+  bool unloading() const { return unloading_; }
 
   // Frame phases, called by Engine::Frame in its documented order.
   void RunPendingStarts();

@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/Collider.h"
+
+namespace cw {
+
+// A convex hull of the vertices, or (static geometry only) the triangle mesh itself.
+// On a rigid body a non-convex mesh is used as its convex hull.
+class MeshCollider : public Collider {
+ public:
+  bool convex() const { return convex_; }
+  void SetConvex(bool convex);
+  // Vertices in the object's local space; three indices per triangle.
+  void SetMesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices);
+  const std::shared_ptr<const MeshColliderData>& mesh() const { return mesh_; }
+  ColliderGeometry Geometry() const override;
+  static void Describe(TypeBuilder<MeshCollider>& d);
+
+ private:
+  std::shared_ptr<const MeshColliderData> mesh_;
+  bool convex_ = false;
+};
+
+}  // namespace cw

@@ -1,0 +1,33 @@
+#include "engine/physics/PhysicsModule.h"
+
+#include "engine/physics/bullet/PhysicsSystem.h"
+
+namespace cw {
+
+PhysicsModule::PhysicsModule() : system_(std::make_unique<bullet::PhysicsSystem>()) {}
+PhysicsModule::~PhysicsModule() = default;
+
+void PhysicsModule::FixedStep(float dt) {
+  if (system_->autoSimulation) system_->Step(dt);
+}
+
+// The scene's colliders and bodies leave the world through their disable hooks as it is destroyed;
+// no trigger notifications are sent meanwhile.
+void PhysicsModule::OnSceneUnload(Scene&) { system_->BeginUnload(); }
+void PhysicsModule::OnSceneLoaded(Scene&) { system_->EndUnload(); }
+
+size_t PhysicsModule::colliderCount() const { return system_->colliderCount(); }
+size_t PhysicsModule::bodyCount() const { return system_->bodyCount(); }
+
+PhysicsModule* PhysicsModule::Find() {
+  return Engine::HasCurrent() ? Engine::Current().GetModule<PhysicsModule>() : nullptr;
+}
+
+PhysicsModule& PhysicsModule::Get() {
+  if (PhysicsModule* m = Find()) return *m;
+  // Normally added at start-up; this keeps a bare engine (tools, tests) working.
+  Engine::Current().AddModule(std::make_unique<PhysicsModule>());
+  return *Find();
+}
+
+}  // namespace cw

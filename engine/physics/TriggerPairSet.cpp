@@ -1,0 +1,23 @@
+#include "engine/physics/TriggerPairSet.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace cw {
+
+void TriggerPairSet::Update(const std::vector<Pair>& now, std::vector<Pair>& entered, std::vector<Pair>& exited) {
+  std::set_difference(now.begin(), now.end(), pairs_.begin(), pairs_.end(), std::back_inserter(entered));
+  std::set_difference(pairs_.begin(), pairs_.end(), now.begin(), now.end(), std::back_inserter(exited));
+  pairs_ = now;
+}
+
+void TriggerPairSet::Remove(uint64_t id, std::vector<Pair>& exited) {
+  auto gone = std::stable_partition(pairs_.begin(), pairs_.end(),
+                                    [id](const Pair& p) { return p.first != id && p.second != id; });
+  exited.insert(exited.end(), gone, pairs_.end());
+  pairs_.erase(gone, pairs_.end());
+}
+
+bool TriggerPairSet::Contains(const Pair& p) const { return std::binary_search(pairs_.begin(), pairs_.end(), p); }
+
+}  // namespace cw

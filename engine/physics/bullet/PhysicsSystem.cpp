@@ -1,0 +1,448 @@
+#include "engine/physics/bullet/PhysicsSystem.h"
+
+#include <algorithm>
+
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/bullet/ShapeBuilder.h"
+#include "engine/scene/GameObject.h"
+
+namespace cw::bullet {
+namespace {
+
+// Matching Unity-like feel: bodies slower than these for half a second fall asleep.
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.15f;
+// A child collider whose pose in its body moved less than this needs no rebuild.
+constexpr float kPoseTolerance = 1e-5f;
+
+btTransform ObjectPose(const Transform& t) { return btTransform(ToBt(t.rotation()), ToBt(t.position())); }
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+  if ((a.getOrigin() - b.getOrigin()).length2() > kPoseTolerance * kPoseTolerance) return false;
+  btQuaternion qa = a.getRotation(), qb = b.getRotation();
+  return std::abs(std::abs(qa.dot(qb)) - 1.0f) < kPoseTolerance;
+}
+
+void AabbOf(const btCollisionObject& o, btVector3& lo, btVector3& hi) {
+  o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+}
+
+}  // namespace
+
+PhysicsSystem::~PhysicsSystem() {
+  // Components that outlive the module (not expected: the scene goes first) must not point at us.
+  for (auto& c : colliders_) c->collider->proxy_ = nullptr;
+  for (auto& b : bodies_) b->rigidbody->proxy_ = nullptr;
+  for (auto& b : bodies_) world_.Remove(*b);
+  for (auto& c : colliders_)
+    if (c->single) world_.Remove(*c->single);
+}
+
+BodyProxy* PhysicsSystem::BodyOf(const Collider& c) {
+  Rigidbody* rb = c.attachedRigidbody();
+  return rb ? rb->proxy_ : nullptr;
+}
+
+void PhysicsSystem::Register(Collider& c) {
+  if (c.proxy_) return;
+  quiet_ = false;
+  auto cp = std::make_unique<ColliderProxy>();
+  cp->collider = &c;
+  cp->id = nextId_++;
+  c.proxy_ = cp.get();
+  byId_[cp->id] = Ref<Collider>(&c);
+  colliders_.push_back(std::move(cp));
+}
+
+void PhysicsSystem::Unregister(Collider& c) {
+  ColliderProxy* cp = c.proxy_;
+  if (!cp) return;
+  std::vector<TriggerPairSet::Pair> exited;
+  pairs_.Remove(cp->id, exited);
+  Detach(*cp);
+  RemoveSingle(*cp);
+  c.proxy_ = nullptr;
+  uint64_t id = cp->id;
+  auto it = std::find_if(colliders_.begin(), colliders_.end(), [cp](auto& p) { return p.get() == cp; });
+  if (it != colliders_.end()) colliders_.erase(it);
+  // The collider still exists (its OnDisable is running): the other side hears it leave now.
+  if (!quiet_) Dispatch(exited, Event::Exit);
+  byId_.erase(id);
+}
+
+void PhysicsSystem::Register(Rigidbody& rb) {
+  if (rb.proxy_) return;
+  quiet_ = false;
+  auto bp = std::make_unique<BodyProxy>();
+  bp->kind = BodyProxy::Kind::Rigid;
+  bp->rigidbody = &rb;
+  bp->empty = std::make_unique<btEmptyShape>();
+  btRigidBody::btRigidBodyConstructionInfo ci(rb.mass_, nullptr, bp->empty.get(), btVector3(1, 1, 1));
+  ci.m_linearDamping = 0;
+  ci.m_angularDamping = 0;
+  ci.m_linearSleepingThreshold = kSleepLinear;
+  ci.m_angularSleepingThreshold = kSleepAngular;
+  auto body = std::make_unique<btRigidBody>(ci);
+  body->setLinearVelocity(ToBt(rb.velocity_));
+  body->setAngularVelocity(ToBt(rb.angularVelocity_));
+  bp->object = std::move(body);
+  bp->object->setUserPointer(bp.get());
+  rb.proxy_ = bp.get();
+  bodies_.push_back(std::move(bp));
+  std::vector<Collider*> below;
+  rb.gameObject().GetComponentsInChildren(below, false);
+  for (Collider* c : below)
+    if (c->proxy_) c->proxy_->dirty = true;
+}
+
+void PhysicsSystem::Unregister(Rigidbody& rb) {
+  BodyProxy* bp = rb.proxy_;
+  if (!bp) return;
+  btRigidBody* body = bp->rigid();
+  rb.velocity_ = FromBt(body->getLinearVelocity());
+  rb.angularVelocity_ = FromBt(body->getAngularVelocity());
+  for (ColliderProxy* cp : bp->children) {
+    cp->owner = nullptr;
+    cp->childIndex = -1;
+    cp->dirty = true;
+  }
+  bp->children.clear();
+  for (auto& c : colliders_)
+    if (c->single && c->single->attachedBody == bp) {
+      c->single->attachedBody = nullptr;
+      c->dirty = true;
+    }
+  if (bp->inWorld) {
+    btVector3 lo, hi;
+    AabbOf(*body, lo, hi);
+    world_.Remove(*bp);
+    world_.WakeInBox(lo, hi);
+  }
+  rb.proxy_ = nullptr;
+  auto it = std::find_if(bodies_.begin(), bodies_.end(), [bp](auto& p) { return p.get() == bp; });
+  if (it != bodies_.end()) bodies_.erase(it);
+}
+
+void PhysicsSystem::MarkDirty(Collider& c) {
+  if (c.proxy_) c.proxy_->dirty = true;
+}
+
+void PhysicsSystem::Detach(ColliderProxy& cp) {
+  BodyProxy* owner = cp.owner;
+  if (!owner || owner->kind != BodyProxy::Kind::Rigid) return;
+  auto& ch = owner->children;
+  ch.erase(std::remove(ch.begin(), ch.end(), &cp), ch.end());
+  // Out of the world until rebuilt: its compound still refers to the departing shape.
+  if (owner->inWorld) {
+    owner->rigid()->activate(true);
+    world_.Remove(*owner);
+  }
+  owner->structureDirty = true;
+  cp.owner = nullptr;
+  cp.childIndex = -1;
+}
+
+void PhysicsSystem::RemoveSingle(ColliderProxy& cp) {
+  if (!cp.single) return;
+  if (cp.single->inWorld) {
+    btVector3 lo, hi;
+    AabbOf(*cp.single->object, lo, hi);
+    world_.Remove(*cp.single);
+    world_.WakeInBox(lo, hi);
+  }
+  if (cp.owner == cp.single.get()) cp.owner = nullptr;
+  cp.single.reset();
+}
+
+void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, BodyProxy* attached) {
+  const Collider& c = *cp.collider;
+  BodyProxy::Kind kind = cp.isTrigger ? BodyProxy::Kind::Trigger : BodyProxy::Kind::Static;
+  int layer = c.gameObject().layer();
+  if (cp.single && cp.single->kind != kind) RemoveSingle(cp);
+  if (!cp.single) {
+    ShapeBuilder::Build(cp, g, false);
+    auto bp = std::make_unique<BodyProxy>();
+    bp->kind = kind;
+    bp->children = {&cp};
+    bp->attachedBody = attached;
+    bp->layer = layer;
+    bp->object = std::make_unique<btCollisionObject>();
+    bp->object->setCollisionShape(cp.shape.get());
+    bp->object->setWorldTransform(ShapeBuilder::Pose(g));
+    if (kind == BodyProxy::Kind::Trigger) {
+      // Kinematic and never deactivated: sleeping bodies inside keep their contact with it.
+      bp->object->setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+      bp->object->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    cp.single = std::move(bp);
+    cp.owner = cp.single.get();
+    world_.Add(*cp.single);
+    btVector3 lo, hi;
+    AabbOf(*cp.single->object, lo, hi);
+    world_.WakeInBox(lo, hi);
+    return;
+  }
+  BodyProxy& bp = *cp.single;
+  btCollisionObject& o = *bp.object;
+  btVector3 lo0, hi0;
+  AabbOf(o, lo0, hi0);
+  bool shapeChanged = !g.SameShape(cp.geometry);
+  if (shapeChanged && !ShapeBuilder::Resize(cp, g)) {
+    world_.Remove(bp);
+    ShapeBuilder::Build(cp, g, false);
+    o.setCollisionShape(cp.shape.get());
+    world_.Add(bp);
+  }
+  cp.geometry = g;
+  o.setWorldTransform(ShapeBuilder::Pose(g));
+  if (bp.inWorld) world_.world().updateSingleAabb(&o);
+  if (bp.layer != layer || bp.attachedBody != attached) {
+    bp.layer = layer;
+    bp.attachedBody = attached;
+    world_.Refilter(bp);
+  }
+  // Moved or resized geometry must not leave bodies asleep in mid-air.
+  if (kind == BodyProxy::Kind::Static) {
+    btVector3 lo1, hi1;
+    AabbOf(o, lo1, hi1);
+    lo0.setMin(lo1);
+    hi0.setMax(hi1);
+    world_.WakeInBox(lo0, hi0);
+  }
+}
+
+void PhysicsSystem::SyncCollider(ColliderProxy& cp) {
+  Collider& c = *cp.collider;
+  uint64_t stamp = c.transform().worldStamp();
+  if (!cp.dirty && stamp == cp.seenStamp && (!cp.single || cp.single->layer == c.gameObject().layer())) return;
+  cp.seenStamp = stamp;
+  cp.dirty = false;
+  cp.material = c.sharedMaterial();
+  cp.isTrigger = c.isTrigger();
+  BodyProxy* body = BodyOf(c);
+  ColliderGeometry g = c.Geometry();
+  if (body && !cp.isTrigger) {
+    RemoveSingle(cp);
+    if (cp.owner != body) {
+      Detach(cp);
+      body->children.push_back(&cp);
+      cp.owner = body;
+      body->structureDirty = true;
+      return;
+    }
+    btTransform local = ObjectPose(body->rigidbody->transform()).inverse() * ShapeBuilder::Pose(g);
+    if (!g.SameShape(cp.geometry) || !SamePose(local, cp.localPose)) body->structureDirty = true;
+    return;
+  }
+  Detach(cp);
+  PlaceSingle(cp, g, body);
+}
+
+void PhysicsSystem::ApplySettings(BodyProxy& bp) {
+  btRigidBody* body = bp.rigid();
+  const Rigidbody& r = *bp.rigidbody;
+  bool kinematicChanged = bp.kinematic != r.isKinematic_;
+  bool refilter = kinematicChanged && bp.inWorld;
+  if (refilter) world_.Remove(bp);
+  bp.kinematic = r.isKinematic_;
+  bp.linearDrag = r.drag_;
+  bp.angularDrag = r.angularDrag_;
+  if (bp.kinematic) {
+    body->setMassProps(0, btVector3(0, 0, 0));
+    body->setCollisionFlags(body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    body->setLinearVelocity(btVector3(0, 0, 0));
+    body->setAngularVelocity(btVector3(0, 0, 0));
+    body->forceActivationState(DISABLE_DEACTIVATION);
+  } else {
+    float m = std::max(r.mass_, 1e-6f);
+    body->setMassProps(m, bp.inertiaPerMass * m);
+    body->setCollisionFlags(body->getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+    if (body->getActivationState() == DISABLE_DEACTIVATION) body->forceActivationState(ACTIVE_TAG);
+  }
+  body->updateInertiaTensor();
+  body->setAngularFactor(btVector3(r.freeze_[0] ? 0 : 1, r.freeze_[1] ? 0 : 1, r.freeze_[2] ? 0 : 1));
+  if (r.useGravity_) {
+    body->setFlags(body->getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+    body->setGravity(world_.gravity());
+  } else {
+    body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body->setGravity(btVector3(0, 0, 0));
+  }
+  if (refilter) world_.Add(bp);
+  body->activate(true);
+}
+
+void PhysicsSystem::RebuildBody(BodyProxy& bp) {
+  btRigidBody* body = bp.rigid();
+  Rigidbody& r = *bp.rigidbody;
+  btVector3 v = body->getLinearVelocity(), w = body->getAngularVelocity();
+  world_.Remove(bp);
+  auto& ch = bp.children;
+  std::sort(ch.begin(), ch.end(), [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; });
+  btTransform objPose = ObjectPose(r.transform());
+  btTransform invObj = objPose.inverse();
+  std::vector<btScalar> masses;
+  float totalVolume = 0;
+  for (ColliderProxy* cp : ch) {
+    ColliderGeometry g = cp->collider->Geometry();
+    // A static triangle mesh cannot move: on a body it becomes its convex hull.
+    bool concave = cp->shape && cp->shape->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE;
+    if (!cp->shape || concave || (!g.SameShape(cp->geometry) && !ShapeBuilder::Resize(*cp, g)))
+      ShapeBuilder::Build(*cp, g, true);
+    cp->geometry = g;
+    cp->localPose = invObj * ShapeBuilder::Pose(g);
+    masses.push_back(g.Volume());
+    totalVolume += masses.back();
+  }
+  // Unit total mass: the inertia scales with the mass set later.
+  for (btScalar& m : masses) m = totalVolume > 0 ? m / totalVolume : 1.0f / btScalar(masses.size());
+  bp.compound.reset();
+  btCollisionShape* shape = bp.empty.get();
+  bp.centerOfMass = btTransform::getIdentity();
+  bp.inertiaPerMass = btVector3(1, 1, 1);
+  if (ch.size() == 1 && ch[0]->geometry.shape != ColliderShape::ConvexMesh &&
+      ch[0]->geometry.shape != ColliderShape::TriangleMesh) {
+    // A single primitive is its own principal frame: no compound needed.
+    shape = ch[0]->shape.get();
+    bp.centerOfMass = ch[0]->localPose;
+    shape->calculateLocalInertia(1, bp.inertiaPerMass);
+    ch[0]->childIndex = -1;
+  } else if (!ch.empty()) {
+    bp.compound = std::make_unique<btCompoundShape>(ch.size() > 4, int(ch.size()));
+    for (ColliderProxy* cp : ch) bp.compound->addChildShape(cp->localPose, cp->shape.get());
+    btTransform principal;
+    bp.compound->calculatePrincipalAxisTransform(masses.data(), principal, bp.inertiaPerMass);
+    btTransform invPrincipal = principal.inverse();
+    for (size_t i = 0; i < ch.size(); ++i) {
+      bp.compound->updateChildTransform(int(i), invPrincipal * ch[i]->localPose, false);
+      ch[i]->childIndex = int(i);
+    }
+    bp.compound->recalculateLocalAabb();
+    bp.centerOfMass = principal;
+    shape = bp.compound.get();
+  }
+  body->setCollisionShape(shape);
+  bp.kinematic = !r.isKinematic_;  // forces ApplySettings to set every flag afresh
+  ApplySettings(bp);
+  btTransform pose = objPose * bp.centerOfMass;
+  body->setWorldTransform(pose);
+  body->setInterpolationWorldTransform(pose);
+  bp.layer = r.gameObject().layer();
+  world_.Add(bp);
+  if (!bp.kinematic) {
+    body->setLinearVelocity(v);
+    body->setAngularVelocity(w);
+  }
+  body->activate(true);
+  bp.structureDirty = false;
+  bp.seenStamp = r.transform().worldStamp();
+}
+
+void PhysicsSystem::SyncBody(BodyProxy& bp) {
+  btRigidBody* body = bp.rigid();
+  Transform& t = bp.rigidbody->transform();
+  int layer = bp.rigidbody->gameObject().layer();
+  if (bp.structureDirty || !bp.inWorld) {
+    RebuildBody(bp);
+  } else {
+    if (bp.layer != layer) {
+      bp.layer = layer;
+      world_.Refilter(bp);
+    }
+    if (t.worldStamp() != bp.seenStamp) {
+      // Placed by code: a teleport, without the velocity a kinematic move would derive from it.
+      btTransform pose = ObjectPose(t) * bp.centerOfMass;
+      body->setWorldTransform(pose);
+      body->setInterpolationWorldTransform(pose);
+      body->activate(true);
+      bp.seenStamp = t.worldStamp();
+    }
+  }
+  if (bp.hasTarget) {
+    btTransform pose = bp.target * bp.centerOfMass;
+    body->setWorldTransform(pose);
+    if (!bp.kinematic) body->setInterpolationWorldTransform(pose);
+    body->activate(true);
+  }
+}
+
+void PhysicsSystem::Sync() {
+  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
+  for (auto& b : bodies_) SyncBody(*b);
+}
+
+void PhysicsSystem::WriteBack() {
+  for (auto& bp : bodies_) {
+    btRigidBody* body = bp->rigid();
+    if (!bp->inWorld) continue;
+    bool moved = bp->kinematic ? bp->hasTarget : (bp->activeBefore || body->isActive());
+    if (!moved) continue;
+    Transform& t = bp->rigidbody->transform();
+    btTransform pose = bp->kinematic ? bp->target : body->getWorldTransform() * bp->centerOfMass.inverse();
+    bp->hasTarget = false;
+    t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+    bp->seenStamp = t.worldStamp();
+    for (ColliderProxy* cp : bp->children) cp->seenStamp = cp->collider->transform().worldStamp();
+  }
+}
+
+void PhysicsSystem::Step(float dt) {
+  quiet_ = false;
+  Sync();
+  for (auto& bp : bodies_) bp->activeBefore = bp->rigid()->isActive();
+  world_.Step(dt);
+  WriteBack();
+  DispatchTriggers();
+}
+
+void PhysicsSystem::DispatchTriggers() {
+  world_.TouchingTriggerPairs(touching_);
+  std::vector<TriggerPairSet::Pair> now, entered, exited;
+  now.reserve(touching_.size());
+  for (auto& [a, b] : touching_) now.emplace_back(a->id, b->id);
+  pairs_.Update(now, entered, exited);
+  Dispatch(exited, Event::Exit);
+  Dispatch(entered, Event::Enter);
+}
+
+void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Event e) {
+  for (const auto& pair : pairs) {
+    if (e == Event::Enter && !pairs_.Contains(pair)) continue;  // already left during this dispatch
+    auto ia = byId_.find(pair.first), ib = byId_.find(pair.second);
+    if (ia == byId_.end() || ib == byId_.end()) continue;
+    Ref<Collider> sides[2] = {ia->second, ib->second};
+    if (!sides[0] || !sides[1]) continue;
+    // The trigger's side first: its object, then its body's object; then the other side likewise.
+    if (!sides[0]->isTrigger() && sides[1]->isTrigger()) std::swap(sides[0], sides[1]);
+    std::vector<std::pair<Ref<Component>, int>> receivers;  // component, index of the "other" side
+    for (int s = 0; s < 2; ++s) {
+      Collider* self = sides[s].Get();
+      GameObject* objects[2] = {&self->gameObject(), nullptr};
+      if (Rigidbody* rb = self->attachedRigidbody(); rb && &rb->gameObject() != objects[0]) objects[1] = &rb->gameObject();
+      for (GameObject* o : objects) {
+        if (!o || o->isDestroying()) continue;
+        for (auto& comp : o->components())
+          if (comp->enabled()) receivers.emplace_back(Ref<Component>(comp.get()), 1 - s);
+      }
+    }
+    for (auto& [ref, otherSide] : receivers) {
+      Component* comp = ref.Get();
+      Collider* other = sides[otherSide].Get();
+      if (!comp || !other) continue;
+      if (e == Event::Enter)
+        comp->OnTriggerEnter(*other);
+      else
+        comp->OnTriggerExit(*other);
+    }
+  }
+}
+
+void PhysicsSystem::SetLayersIgnore(int a, int b, bool ignore) {
+  world_.SetLayersTouch(a, b, !ignore);
+  for (auto& bp : bodies_) world_.Refilter(*bp);
+  for (auto& cp : colliders_)
+    if (cp->single) world_.Refilter(*cp->single);
+}
+
+}  // namespace cw::bullet

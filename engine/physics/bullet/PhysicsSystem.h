@@ -1,0 +1,73 @@
+#pragma once
+// Keeps the Bullet world in step with the scene's colliders and bodies: registration, the push of
+// changes before a step, the pose write-back after it, and trigger notifications.
+// Internal to engine/physics: includes Bullet.
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/physics/TriggerPairSet.h"
+#include "engine/physics/bullet/BulletWorld.h"
+#include "engine/scene/Ref.h"
+
+namespace cw {
+class Collider;
+class Rigidbody;
+class Scene;
+}  // namespace cw
+
+namespace cw::bullet {
+
+class PhysicsSystem {
+ public:
+  PhysicsSystem() = default;
+  ~PhysicsSystem();
+
+  BulletWorld& world() { return world_; }
+  bool autoSimulation = true;
+
+  void Register(Collider& c);
+  void Unregister(Collider& c);
+  void Register(Rigidbody& rb);
+  void Unregister(Rigidbody& rb);
+  // A collider's size, shape, trigger flag or material changed.
+  void MarkDirty(Collider& c);
+
+  // Pushes everything that changed since the last step into the world (also before queries).
+  void Sync();
+  // One step: Sync, world step, pose write-back, trigger notifications.
+  void Step(float dt);
+  void SetLayersIgnore(int a, int b, bool ignore);
+
+  void BeginUnload() { quiet_ = true; }
+  void EndUnload() { quiet_ = false; }
+  size_t colliderCount() const { return colliders_.size(); }
+  size_t bodyCount() const { return bodies_.size(); }
+
+  // Applies a Rigidbody's settings to its Bullet body.
+  void ApplySettings(BodyProxy& body);
+
+ private:
+  enum class Event { Enter, Exit };
+  static BodyProxy* BodyOf(const Collider& c);
+  void SyncCollider(ColliderProxy& cp);
+  void SyncBody(BodyProxy& bp);
+  void RebuildBody(BodyProxy& bp);
+  void Detach(ColliderProxy& cp);
+  void PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, BodyProxy* attached);
+  void RemoveSingle(ColliderProxy& cp);
+  void WriteBack();
+  void DispatchTriggers();
+  void Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Event e);
+
+  BulletWorld world_;
+  std::vector<std::unique_ptr<ColliderProxy>> colliders_;  // in registration order
+  std::vector<std::unique_ptr<BodyProxy>> bodies_;
+  std::unordered_map<uint64_t, Ref<Collider>> byId_;
+  TriggerPairSet pairs_;
+  std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching_;
+  uint64_t nextId_ = 1;
+  bool quiet_ = false;  // no notifications while a scene is being unloaded
+};
+
+}  // namespace cw::bullet
