@@ -58,3 +58,6 @@ class Assets {
 };
 
 }  // namespace cw
+
+// Load<T> is completed by the codecs (records and asset references).
+#include "engine/data/Codec.h"

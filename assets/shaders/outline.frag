@@ -1,0 +1,16 @@
+#version 300 es
+// Highlight shell: the material colour and alpha, flat. Its material culls front faces, so a
+// slightly larger copy of an object shows only as a rim around it.
+precision highp float;
+
+in vec3 v_normal;
+in vec4 v_color;
+in vec2 v_uv;
+
+uniform vec4 _Color;
+
+out vec4 o_color;
+
+void main() {
+  o_color = _Color;
+}

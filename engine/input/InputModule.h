@@ -1,0 +1,31 @@
+#pragma once
+// The engine's input step: at the start of every frame it gathers the window's events (when
+// there is a window) and then the scripted ones, and applies them all to the input state.
+#include <functional>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/input/InputState.h"
+#include "engine/input/ScriptedInput.h"
+
+namespace cw {
+
+class InputModule : public EngineModule {
+ public:
+  using EventSource = std::function<void(std::vector<InputEvent>&)>;
+
+  void BeginFrame() override;
+
+  // The platform layer installs the window's event pump here.
+  void SetEventSource(EventSource source) { source_ = std::move(source); }
+  ScriptedInput& script() { return script_; }
+  const InputState& state() const { return state_; }
+
+ private:
+  EventSource source_;
+  ScriptedInput script_;
+  InputState state_;
+  std::vector<InputEvent> events_;
+};
+
+}  // namespace cw

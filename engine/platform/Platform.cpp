@@ -1,0 +1,86 @@
+#include "engine/platform/Platform.h"
+
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/Assets.h"
+#include "engine/input/InputModule.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/SdlWindow.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/gl/GlDevice.h"
+
+namespace cw {
+
+std::string ShaderDirectory() {
+  const std::filesystem::path root = Assets::root();
+  return ((root.empty() ? std::filesystem::path(CW_DEFAULT_ASSETS_DIR) : root) / "shaders").string();
+}
+
+bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string& error) {
+  Screen::SetSize(options.width, options.height);
+  if (options.mode == PlatformMode::Headless) {
+    engine.AddModule(std::make_unique<InputModule>());
+    engine.AddModule(std::make_unique<RenderModule>());
+    return true;
+  }
+  const bool offscreen = options.mode == PlatformMode::Screenshot;
+  std::unique_ptr<SdlWindow> window = SdlWindow::Create(offscreen, options.width, options.height, options.vsync, error);
+  if (!window) return false;
+  SdlWindow* events = window.get();
+  std::unique_ptr<GlDevice> device = GlDevice::Create(std::move(window), ShaderDirectory(), error);
+  if (!device) return false;
+
+  auto input = std::make_unique<InputModule>();
+  // The window lives inside the render module, which the engine keeps as long as this module.
+  input->SetEventSource([events, &engine](std::vector<InputEvent>& out) {
+    bool quit = false;
+    events->PollEvents(out, quit);
+    if (quit) engine.Quit();
+  });
+  auto render = std::make_unique<RenderModule>(std::move(device));
+  render->SetShowStats(options.stats);
+  engine.AddModule(std::move(input));
+  engine.AddModule(std::move(render));
+  return true;
+}
+
+int RunPlatform(Engine& engine, const PlatformOptions& options) {
+  RenderModule* render = engine.GetModule<RenderModule>();
+  switch (options.mode) {
+    case PlatformMode::Headless:
+      for (int i = 0; (options.frames == 0 || i < options.frames) && !engine.quitRequested(); ++i) engine.Frame();
+      return 0;
+    case PlatformMode::Screenshot: {
+      if (render == nullptr || !render->hasDevice()) {
+        Log::Error("--screenshot: the platform was not installed with a GL device");
+        return 1;
+      }
+      for (int i = 0; i < options.frames && !engine.quitRequested(); ++i) {
+        if (i == options.frames - 1) render->RequestCapture();
+        engine.Frame(engine.config().frameTime);
+      }
+      const std::vector<uint8_t> pixels = render->TakeCapture();
+      if (pixels.empty()) {
+        Log::Error("--screenshot: no frame was drawn");
+        return 1;
+      }
+      return PngWriter::Write(options.screenshotPath, render->captureWidth(), render->captureHeight(), pixels) ? 0 : 1;
+    }
+    case PlatformMode::Window:
+      for (int i = 0; (options.frames == 0 || i < options.frames) && !engine.quitRequested(); ++i) {
+        engine.Frame();
+        // Minimised: nothing is presented, so nothing paces the loop.
+        if (render != nullptr && render->device() != nullptr && !render->device()->CanDraw()) SDL_Delay(50);
+      }
+      return 0;
+  }
+  return 0;
+}
+
+}  // namespace cw

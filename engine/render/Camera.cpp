@@ -1,0 +1,76 @@
+#include "engine/render/Camera.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/data/Describe.h"
+#include "engine/platform/Screen.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+
+namespace cw {
+
+namespace {
+// Enabled cameras in the order they were enabled.
+std::vector<Camera*>& List() {
+  static std::vector<Camera*> list;
+  return list;
+}
+}  // namespace
+
+Camera* Camera::main() {
+  if (!Engine::HasCurrent()) return nullptr;
+  const Scene* current = &Engine::Current().scene();
+  for (Camera* c : List()) {
+    if (&c->scene() == current) return c;
+  }
+  return nullptr;
+}
+
+float Camera::aspect() const { return aspectOverride_ > 0.0f ? aspectOverride_ : Screen::aspect(); }
+int Camera::pixelWidth() const { return Screen::width(); }
+int Camera::pixelHeight() const { return Screen::height(); }
+Vec3 Camera::forward() const { return transform().forward(); }
+Vec3 Camera::right() const { return transform().right(); }
+Vec3 Camera::up() const { return transform().up(); }
+
+CameraView Camera::view() const {
+  CameraView v;
+  v.position = transform().position();
+  v.rotation = transform().rotation();
+  v.fieldOfView = fieldOfView;
+  v.aspect = aspect();
+  v.nearClip = nearClipPlane;
+  v.farClip = farClipPlane;
+  v.pixelSize = Vec2(static_cast<float>(Screen::width()), static_cast<float>(Screen::height()));
+  return v;
+}
+
+Vec3 Camera::WorldToScreenPoint(const Vec3& world) const { return view().WorldToScreenPoint(world); }
+Vec3 Camera::WorldToViewportPoint(const Vec3& world) const { return view().WorldToViewportPoint(world); }
+Ray Camera::ScreenPointToRay(const Vec2& pixel) const { return view().ScreenPointToRay(pixel); }
+
+void Camera::OnEnable() {
+  if (!listed_) List().push_back(this);
+  listed_ = true;
+}
+
+void Camera::OnDisable() { Unlist(); }
+Camera::~Camera() { Unlist(); }
+
+void Camera::Unlist() {
+  if (listed_) std::erase(List(), this);
+  listed_ = false;
+}
+
+void Camera::Describe(TypeBuilder<Camera>& d) {
+  d.Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClipPlane", &Camera::nearClipPlane)
+      .Field("farClipPlane", &Camera::farClipPlane)
+      .Field("backgroundColor", &Camera::backgroundColor);
+}
+
+CW_REGISTER_COMPONENT(Camera);
+
+}  // namespace cw

@@ -1,0 +1,76 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/data/Describe.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+
+namespace cw {
+
+namespace {
+std::vector<MeshRenderer*>& List() {
+  static std::vector<MeshRenderer*> list;
+  return list;
+}
+}  // namespace
+
+const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return List(); }
+
+Material& MeshRenderer::material() {
+  if (!ownMaterial_) {
+    sharedMaterial = sharedMaterial ? std::make_shared<Material>(*sharedMaterial) : std::make_shared<Material>();
+    ownMaterial_ = true;
+  }
+  return *sharedMaterial;
+}
+
+void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+  sharedMaterial = std::move(m);
+  ownMaterial_ = false;
+}
+
+Mesh* MeshRenderer::currentMesh() {
+  MeshFilter* f = filter_.Get();
+  if (f == nullptr || &f->gameObject() != &gameObject()) {
+    f = gameObject().GetComponent<MeshFilter>();
+    filter_ = f;
+  }
+  return f != nullptr ? f->sharedMesh().get() : nullptr;
+}
+
+Bounds MeshRenderer::bounds() {
+  const Mesh* m = currentMesh();
+  if (m == nullptr) return Bounds(transform().position(), Vec3(0.0f));
+  return m->bounds().Transformed(transform().localToWorld());
+}
+
+void MeshRenderer::OnEnable() {
+  if (listIndex_ != static_cast<size_t>(-1)) return;
+  listIndex_ = List().size();
+  List().push_back(this);
+}
+
+void MeshRenderer::OnDisable() {
+  Unlist();
+  visible_ = false;
+}
+
+MeshRenderer::~MeshRenderer() { Unlist(); }
+
+void MeshRenderer::Unlist() {
+  if (listIndex_ == static_cast<size_t>(-1)) return;
+  auto& list = List();
+  list[listIndex_] = list.back();
+  list[listIndex_]->listIndex_ = listIndex_;
+  list.pop_back();
+  listIndex_ = static_cast<size_t>(-1);
+}
+
+void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& d) {
+  d.Field("material", &MeshRenderer::sharedMaterial).Field("castShadows", &MeshRenderer::castShadows);
+}
+
+CW_REGISTER_COMPONENT(MeshRenderer);
+
+}  // namespace cw

@@ -1,0 +1,407 @@
+#include "engine/render/gl/GlBackend.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <stb_easy_font.h>
+
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/PostProcessProfile.h"
+#include "engine/render/Primitives.h"
+
+namespace cw {
+
+namespace {
+
+bool ReadText(const std::filesystem::path& p, std::string& out) {
+  std::ifstream in(p, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream s;
+  s << in.rdbuf();
+  out = s.str();
+  return true;
+}
+
+void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
+
+void SetColor(GlProgram& p, const char* name, const Color& c) {
+  const GLint loc = p.Uniform(name);
+  if (loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
+}
+
+void SetFloat(GlProgram& p, std::string_view name, float v) {
+  const GLint loc = p.Uniform(name);
+  if (loc >= 0) glUniform1f(loc, v);
+}
+
+const Material& DefaultMaterial() {
+  static const Material m;
+  return m;
+}
+
+}  // namespace
+
+GlBackend::GlBackend() = default;
+
+GlBackend::~GlBackend() {
+  glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteBuffers(1, &overlayBuffer_);
+  glDeleteVertexArrays(1, &emptyVao_);
+  glDeleteVertexArrays(1, &overlayVao_);
+  glDeleteFramebuffers(1, &targetFbo_);
+  glDeleteTextures(1, &targetColor_);
+  glDeleteRenderbuffers(1, &targetDepth_);
+}
+
+bool GlBackend::Init(const std::string& shaderDir, std::string& error) {
+  shaderDir_ = shaderDir;
+  glGenBuffers(1, &instanceBuffer_);
+  glGenBuffers(1, &overlayBuffer_);
+  glGenVertexArrays(1, &emptyVao_);
+  glGenVertexArrays(1, &overlayVao_);
+  glBindVertexArray(overlayVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer_);
+  // stb_easy_font's vertices: x, y, z floats then four colour bytes.
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, Offset(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16, Offset(12));
+  glBindVertexArray(0);
+  shadowQuad_ = Primitives::Plane();
+
+  for (const char* name : {"lit", "unlit", "outline", "blob_shadow"}) {
+    if (!LoadProgram(name, std::string(name) + ".vert", std::string(name) + ".frag", error)) return false;
+  }
+  if (!LoadProgram("post_process", "fullscreen.vert", "post_process.frag", error)) return false;
+  if (!LoadProgram("screen_mask", "fullscreen.vert", "screen_mask.frag", error)) return false;
+  if (!LoadProgram("overlay_text", "overlay_text.vert", "overlay_text.frag", error)) return false;
+  return true;
+}
+
+GlProgram* GlBackend::LoadProgram(const std::string& name, const std::string& vertexFile,
+                                  const std::string& fragmentFile, std::string& error) {
+  const std::filesystem::path dir(shaderDir_);
+  std::string vs, fs;
+  // Mesh shaders share one vertex stage unless they bring their own.
+  std::filesystem::path vp = dir / vertexFile;
+  if (!std::filesystem::exists(vp)) vp = dir / "mesh.vert";
+  if (!ReadText(vp, vs)) {
+    error = "shader '" + name + "': cannot read " + vp.string();
+    return nullptr;
+  }
+  if (!ReadText(dir / fragmentFile, fs)) {
+    error = "shader '" + name + "': cannot read " + (dir / fragmentFile).string();
+    return nullptr;
+  }
+  auto program = GlProgram::Build(name, vs, fs, error);
+  if (!program) return nullptr;
+  GlProgram* raw = program.get();
+  programs_[name] = std::move(program);
+  return raw;
+}
+
+GlProgram* GlBackend::ProgramFor(const std::string& shader) {
+  auto it = programs_.find(shader);
+  if (it != programs_.end()) return it->second.get();
+  if (!reportedMissing_.contains(shader)) {
+    std::string error;
+    if (GlProgram* p = LoadProgram(shader, shader + ".vert", shader + ".frag", error)) return p;
+    Log::Error(error + "; drawing with 'lit' instead");
+    reportedMissing_[shader] = true;
+  }
+  return programs_.at("lit").get();
+}
+
+void GlBackend::UseMaterial(const Material& m, const RenderFrame& f) {
+  if (&m == currentMaterial_) return;
+  currentMaterial_ = &m;
+  GlProgram& p = *ProgramFor(m.shader);
+  if (&p != currentProgram_) {
+    glUseProgram(p.id());
+    currentProgram_ = &p;
+    const Mat4 vp = f.camera.ViewProjection();
+    glUniformMatrix4fv(p.Uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(vp));
+    const Vec3 l = SafeNormalize(f.lightDirection);
+    const GLint ld = p.Uniform("u_lightDir");
+    if (ld >= 0) glUniform3f(ld, l.x, l.y, l.z);
+    SetColor(p, "u_lightColor", f.lightColor);
+    SetColor(p, "u_ambient", f.ambient);
+  }
+  SetColor(p, "_Color", m.color());
+  SetFloat(p, "u_vertexColors", m.vertexColors ? 1.0f : 0.0f);
+  for (const auto& [name, value] : m.floats()) SetFloat(p, name, value);
+  switch (m.cull) {
+    case CullMode::Back: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
+    case CullMode::Front: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
+    case CullMode::Off: glDisable(GL_CULL_FACE); break;
+  }
+}
+
+void GlBackend::EnsureTarget(int width, int height) {
+  if (targetFbo_ != 0 && width == targetWidth_ && height == targetHeight_) return;
+  if (targetFbo_ == 0) {
+    glGenFramebuffers(1, &targetFbo_);
+    glGenTextures(1, &targetColor_);
+    glGenRenderbuffers(1, &targetDepth_);
+  }
+  glBindTexture(GL_TEXTURE_2D, targetColor_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glBindRenderbuffer(GL_RENDERBUFFER, targetDepth_);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, targetFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targetColor_, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, targetDepth_);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) Log::Error("GL: scene target is incomplete");
+  targetWidth_ = width;
+  targetHeight_ = height;
+}
+
+void GlBackend::UploadInstances() {
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  // Orphan last frame's storage so the driver need not wait for it.
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), nullptr, GL_STREAM_DRAW);
+  if (!instances_.empty()) {
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances_.size() * sizeof(float)), instances_.data());
+  }
+}
+
+void GlBackend::DrawBatches(const std::vector<Batch>& batches, const RenderFrame& f, bool instanced,
+                            FrameStats& stats) {
+  for (const Batch& b : batches) {
+    const GlMesh* g = meshes_.Get(*b.mesh, frame_, instanceBuffer_);
+    if (g == nullptr) continue;
+    UseMaterial(*b.material, f);
+    glBindVertexArray(g->vao);
+    if (instanced) {
+      glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+      for (GLuint col = 0; col < 4; ++col) {
+        glEnableVertexAttribArray(kAttribModel + col);
+        glVertexAttribPointer(kAttribModel + col, 4, GL_FLOAT, GL_FALSE, sizeof(float) * 16,
+                              Offset((b.first * 16 + col * 4) * sizeof(float)));
+      }
+      glDrawElementsInstanced(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr, b.count);
+      ++stats.drawCalls;
+    } else {
+      // One call per object: the matrix goes in as a constant attribute.
+      for (GLuint col = 0; col < 4; ++col) glDisableVertexAttribArray(kAttribModel + col);
+      for (GLsizei i = 0; i < b.count; ++i) {
+        const float* m = &instances_[(b.first + static_cast<size_t>(i)) * 16];
+        for (GLuint col = 0; col < 4; ++col) glVertexAttrib4fv(kAttribModel + col, m + col * 4);
+        glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+      }
+    }
+    ++stats.batches;
+    stats.triangles += g->indexCount / 3 * b.count;
+  }
+}
+
+void GlBackend::DrawShadows(const RenderFrame& f, FrameStats& stats) {
+  const size_t first = instances_.size() / 16;
+  for (const DrawItem& it : f.items) {
+    if (!it.castShadow || it.mesh == nullptr) continue;
+    const Bounds b = it.mesh->bounds().Transformed(it.model);
+    const float height = b.min().y - f.shadowPlaneHeight;
+    if (height < -0.05f) continue;  // below the ground it would lie on
+    // A little wider than the object; it shrinks as the object rises.
+    const float spread = 2.3f / (1.0f + 0.15f * height);
+    Mat4 m(1.0f);
+    m[0][0] = b.extents.x * spread;
+    m[2][2] = b.extents.z * spread;
+    m[3] = Vec4(b.center.x, f.shadowPlaneHeight + 0.01f, b.center.z, 1.0f);
+    const float* p = glm::value_ptr(m);
+    instances_.insert(instances_.end(), p, p + 16);
+  }
+  const size_t count = instances_.size() / 16 - first;
+  if (count == 0) return;
+  UploadInstances();
+  Material shadow("blob_shadow");
+  shadow.transparent = true;
+  shadow.SetColor(Color(0, 0, 0, f.shadowStrength));
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(-1.0f, -1.0f);
+  DrawBatches({{shadowQuad_.get(), &shadow, first, static_cast<GLsizei>(count)}}, f, true, stats);
+  currentMaterial_ = nullptr;  // `shadow` dies here
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+void GlBackend::DrawFullScreen(GlProgram& p, const Material& m, FrameStats& stats) {
+  glUseProgram(p.id());
+  currentProgram_ = &p;
+  currentMaterial_ = nullptr;
+  SetColor(p, "_Color", m.color());
+  for (const auto& [name, value] : m.floats()) SetFloat(p, name, value);
+  glBindVertexArray(emptyVao_);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++stats.drawCalls;
+  ++stats.triangles;
+}
+
+void GlBackend::DrawPost(const RenderFrame& f, FrameStats& stats) {
+  const PostProcessProfile& pp = *f.post;
+  GlProgram& p = *programs_.at("post_process");
+  glUseProgram(p.id());
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, targetColor_);
+  glUniform1i(p.Uniform("u_scene"), 0);
+  SetColor(p, "u_tint", pp.tint);
+  SetFloat(p, "u_saturation", pp.saturation);
+  SetFloat(p, "u_contrast", pp.contrast);
+  SetFloat(p, "u_brightness", pp.brightness);
+  SetFloat(p, "u_vignette", pp.vignette);
+  SetFloat(p, "u_vignetteSmoothness", pp.vignetteSmoothness);
+  SetColor(p, "u_vignetteColor", pp.vignetteColor);
+  DrawFullScreen(p, DefaultMaterial(), stats);
+}
+
+void GlBackend::DrawOverlay(const std::string& text, int width, int height, FrameStats& stats) {
+  // stb_easy_font lays text out in its own pixels, y down; the shader scales and flips.
+  std::vector<char> buffer(text.size() * 300 + 1024);
+  std::string copy = text;
+  unsigned char white[4] = {255, 255, 255, 255};
+  const int quads = stb_easy_font_print(4, 4, copy.data(), white, buffer.data(), static_cast<int>(buffer.size()));
+  const float w = static_cast<float>(stb_easy_font_width(copy.data())) + 8.0f;
+  const float h = static_cast<float>(stb_easy_font_height(copy.data())) + 8.0f;
+  // A dark backing quad first, then the glyph quads, all as triangles.
+  struct V {
+    float x, y, z;
+    uint8_t c[4];
+  };
+  std::vector<V> tris;
+  auto quad = [&tris](const V* q) {
+    for (int k : {0, 1, 2, 0, 2, 3}) tris.push_back(q[k]);
+  };
+  const V back[4] = {{0, 0, 0, {0, 0, 0, 160}}, {w, 0, 0, {0, 0, 0, 160}}, {w, h, 0, {0, 0, 0, 160}}, {0, h, 0, {0, 0, 0, 160}}};
+  quad(back);
+  const V* glyphs = reinterpret_cast<const V*>(buffer.data());
+  for (int i = 0; i < quads; ++i) quad(glyphs + i * 4);
+
+  GlProgram& p = *programs_.at("overlay_text");
+  glUseProgram(p.id());
+  currentProgram_ = &p;
+  currentMaterial_ = nullptr;
+  glUniform2f(p.Uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
+  SetFloat(p, "u_scale", height >= 1200 ? 3.0f : 2.0f);
+  glBindVertexArray(overlayVao_);
+  glBindBuffer(GL_ARRAY_BUFFER, overlayBuffer_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(tris.size() * sizeof(V)), tris.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(tris.size()));
+  ++stats.drawCalls;
+  stats.triangles += static_cast<int>(tris.size() / 3);
+}
+
+FrameStats GlBackend::Draw(const RenderFrame& f, int width, int height) {
+  ++frame_;
+  FrameStats stats;
+  currentProgram_ = nullptr;
+  currentMaterial_ = nullptr;
+  const bool post = f.post != nullptr;
+  if (post) EnsureTarget(width, height);
+  glBindFramebuffer(GL_FRAMEBUFFER, post ? targetFbo_ : 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glFrontFace(GL_CW);  // clockwise fronts, see CameraView.h
+  glClearColor(f.background.r, f.background.g, f.background.b, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  // Opaque items sorted so that equal mesh + material sit together, then transparent ones far to near.
+  std::vector<const DrawItem*> opaque, transparent;
+  for (const DrawItem& it : f.items) {
+    if (it.mesh == nullptr) continue;
+    const Material* m = it.material != nullptr ? it.material : &DefaultMaterial();
+    (m->transparent ? transparent : opaque).push_back(&it);
+  }
+  const auto mat = [](const DrawItem* it) { return it->material != nullptr ? it->material : &DefaultMaterial(); };
+  std::sort(opaque.begin(), opaque.end(), [&mat](const DrawItem* a, const DrawItem* b) {
+    if (mat(a)->shader != mat(b)->shader) return mat(a)->shader < mat(b)->shader;
+    if (mat(a) != mat(b)) return mat(a) < mat(b);
+    return a->mesh->id() < b->mesh->id();
+  });
+  const Vec3 eye = f.camera.position, fwd = f.camera.forward();
+  const auto depth = [&eye, &fwd](const DrawItem* it) { return glm::dot(Vec3(it->model[3]) - eye, fwd); };
+  std::stable_sort(transparent.begin(), transparent.end(), [&](const DrawItem* a, const DrawItem* b) {
+    if (mat(a)->renderQueue != mat(b)->renderQueue) return mat(a)->renderQueue < mat(b)->renderQueue;
+    return depth(a) > depth(b);
+  });
+
+  instances_.clear();
+  std::vector<Batch> opaqueBatches, transparentBatches;
+  const auto collect = [&](const std::vector<const DrawItem*>& items, std::vector<Batch>& out) {
+    for (const DrawItem* it : items) {
+      const float* p = glm::value_ptr(it->model);
+      instances_.insert(instances_.end(), p, p + 16);
+      const size_t index = instances_.size() / 16 - 1;
+      if (!out.empty() && out.back().mesh == it->mesh && out.back().material == mat(it) && f.instancing) {
+        ++out.back().count;
+      } else {
+        out.push_back({it->mesh, mat(it), index, 1});
+      }
+    }
+  };
+  collect(opaque, opaqueBatches);
+  collect(transparent, transparentBatches);
+  UploadInstances();
+
+  DrawBatches(opaqueBatches, f, f.instancing, stats);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawBatches(transparentBatches, f, f.instancing, stats);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  // Shadows go last in the scene so that their instance upload does not disturb the batches above.
+  DrawShadows(f, stats);
+
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  if (post) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    DrawPost(f, stats);
+  }
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  if (f.screenMask != nullptr) DrawFullScreen(*ProgramFor(f.screenMask->shader), *f.screenMask, stats);
+  if (!f.overlayText.empty()) DrawOverlay(f.overlayText, width, height, stats);
+  glDisable(GL_BLEND);
+  glBindVertexArray(0);
+
+  meshes_.EvictUnused(frame_, 300);
+  return stats;
+}
+
+std::vector<uint8_t> GlBackend::ReadPixels(int width, int height) const {
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  // GL's rows start at the bottom.
+  const size_t row = static_cast<size_t>(width) * 4;
+  for (int y = 0; y < height / 2; ++y) {
+    std::swap_ranges(rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * row),
+                     rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(y + 1) * row),
+                     rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<size_t>(height - 1 - y) * row));
+  }
+  return rgba;
+}
+
+}  // namespace cw

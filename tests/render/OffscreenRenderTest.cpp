@@ -1,0 +1,210 @@
+// Real drawing on SDL's offscreen driver with Mesa: what the projection says is where the pixels
+// are. These tests fail (never skip) when no GL ES 3 context can be made.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb_image.h>
+
+#include "engine/Engine.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/RenderModule.h"
+#include "engine/render/ScreenMask.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+#include "tests/TestSupport.h"
+
+namespace cw {
+namespace {
+
+constexpr int kWidth = 270, kHeight = 480;
+const Color kBackground(0, 0, 1, 1);
+const Color kBoxColor(1, 0, 0, 1);
+
+struct Rgb {
+  int r, g, b;
+};
+
+class OffscreenRender : public ::testing::Test {
+ protected:
+  OffscreenRender() : engine(cwtest::TestConfig()) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    options.mode = PlatformMode::Screenshot;
+    options.width = kWidth;
+    options.height = kHeight;
+    options.frames = 1;
+    std::string error;
+    installed = InstallPlatform(engine, options, error);
+    // No context in CI is a failure of the set-up (Mesa's EGL/DRI packages), not a reason to skip.
+    EXPECT_TRUE(installed) << error;
+    render = engine.GetModule<RenderModule>();
+    GameObject* cam = engine.scene().CreateObject("Camera");
+    cam->transform().SetPosition({0, 1, -6});
+    camera = &cam->AddComponent<Camera>();
+    camera->backgroundColor = kBackground;
+  }
+  ~OffscreenRender() override { ScreenMask::SetMaterial(nullptr); }
+
+  MeshRenderer& Box(Vec3 position, const Color& color) {
+    GameObject* o = engine.scene().CreateObject("box");
+    o->transform().SetPosition(position);
+    o->AddComponent<MeshFilter>().primitive = MeshPrimitive::Box;
+    auto& r = o->AddComponent<MeshRenderer>();
+    r.SetSharedMaterial(std::make_shared<Material>("unlit"));
+    r.sharedMaterial->SetColor(color);
+    return r;
+  }
+
+  // Draws one frame and keeps its pixels.
+  void Draw() {
+    ASSERT_TRUE(installed);
+    render->RequestCapture();
+    engine.Frame();
+    pixels = render->TakeCapture();
+    ASSERT_EQ(pixels.size(), size_t{kWidth} * kHeight * 4);
+  }
+  // The pixel at screen point p (origin bottom-left, y up).
+  Rgb At(Vec2 p) const {
+    const int x = static_cast<int>(p.x), yUp = static_cast<int>(p.y);
+    const size_t i = (static_cast<size_t>(kHeight - 1 - yUp) * kWidth + static_cast<size_t>(x)) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2]};
+  }
+  Vec2 Project(Vec3 world) const { return Vec2(camera->WorldToScreenPoint(world)); }
+
+  Engine engine;
+  PlatformOptions options;
+  bool installed = false;
+  RenderModule* render = nullptr;
+  Camera* camera = nullptr;
+  std::vector<uint8_t> pixels;
+};
+
+bool IsRed(Rgb c) { return c.r > 240 && c.g < 15 && c.b < 15; }
+bool IsBackground(Rgb c) { return c.r < 15 && c.g < 15 && c.b > 240; }
+
+TEST_F(OffscreenRender, BoxAppearsWhereTheProjectionPutsIt) {
+  Box({1, 1, 2}, kBoxColor);
+  Draw();
+  EXPECT_TRUE(IsRed(At(Project({1, 1, 2}))));
+  // The silhouette's right and top edges are those of the face nearest the camera (z = 1.5).
+  const Vec2 right = Project({1.5f, 1, 1.5f});
+  EXPECT_TRUE(IsRed(At(right - Vec2(3, 0))));
+  EXPECT_TRUE(IsBackground(At(right + Vec2(3, 0))));
+  const Vec2 top = Project({1, 1.5f, 1.5f});
+  EXPECT_TRUE(IsRed(At(top - Vec2(0, 3))));
+  EXPECT_TRUE(IsBackground(At(top + Vec2(0, 3))));
+  // Left of the screen centre is empty (x right in a left-handed world).
+  EXPECT_TRUE(IsBackground(At(Project({-1, 1, 2}))));
+  EXPECT_GE(render->stats().drawCalls, 1);
+  EXPECT_EQ(render->stats().triangles, 12);
+}
+
+TEST_F(OffscreenRender, ScreenshotModeWritesThePng) {
+  Box({0, 1, 2}, kBoxColor);
+  cwtest::TempDir dir;
+  options.screenshotPath = (dir.path() / "shot.png").string();
+  options.frames = 2;
+  ASSERT_TRUE(installed);
+  ASSERT_EQ(RunPlatform(engine, options), 0);
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(options.screenshotPath.c_str(), &w, &h, &n, 4);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(w, kWidth);
+  EXPECT_EQ(h, kHeight);
+  pixels.assign(data, data + size_t{kWidth} * kHeight * 4);
+  stbi_image_free(data);
+  EXPECT_TRUE(IsRed(At(Project({0, 1, 2}))));
+  EXPECT_TRUE(IsBackground(At({5, 5})));
+}
+
+TEST_F(OffscreenRender, IdenticalPropsDrawInstanced) {
+  auto shared = std::make_shared<Material>("lit");
+  for (int i = 0; i < 200; ++i) {
+    Box({static_cast<float>(i % 10) - 5.0f, 0.5f, 4.0f + static_cast<float>(i / 10)}, kBoxColor)
+        .SetSharedMaterial(shared);
+  }
+  Draw();
+  // The nearest rows reach past the screen's sides: those boxes are culled.
+  const int visible = render->stats().visible;
+  EXPECT_GT(visible, 150);
+  EXPECT_LT(visible, 200);
+  EXPECT_EQ(render->stats().drawCalls, 1);
+  EXPECT_EQ(render->stats().triangles, visible * 12);
+  render->SetInstancing(false);
+  Draw();
+  EXPECT_EQ(render->stats().drawCalls, visible);
+}
+
+TEST_F(OffscreenRender, ScreenMaskHidesAllAtZeroAndNothingWhenFullyOpen) {
+  Box({0, 1, 2}, kBoxColor);
+  auto mask = std::make_shared<Material>("screen_mask");
+  mask->SetColor(Color(0, 0, 0, 1));
+  mask->SetFloat("_Aspect", static_cast<float>(kWidth) / kHeight);
+  ScreenMask::SetMaterial(mask);
+  mask->SetFloat("_Scale", 0.0f);
+  Draw();
+  for (Vec2 p : {Vec2(1, 1), Project({0, 1, 2}), Vec2(kWidth / 2, kHeight / 2), Vec2(kWidth - 1, kHeight - 1)}) {
+    const Rgb c = At(p);
+    EXPECT_TRUE(c.r == 0 && c.g == 0 && c.b == 0);
+  }
+  const float aspect = static_cast<float>(kWidth) / kHeight;
+  mask->SetFloat("_Scale", 2 * aspect * aspect);
+  Draw();
+  EXPECT_TRUE(IsRed(At(Project({0, 1, 2}))));
+  EXPECT_TRUE(IsBackground(At({1, 1})));
+  EXPECT_TRUE(IsBackground(At({kWidth - 2, kHeight - 2})));
+  // A small opening moved right shows the box only there.
+  mask->SetFloat("_Scale", 0.05f);
+  mask->SetFloat("_OffsetX", 0.3f);
+  Draw();
+  EXPECT_TRUE(IsBackground(At({kWidth * 0.8f, kHeight * 0.5f})));
+  const Rgb centre = At({kWidth * 0.5f, kHeight * 0.5f});
+  EXPECT_TRUE(centre.r == 0 && centre.g == 0 && centre.b == 0);
+}
+
+TEST_F(OffscreenRender, PostProcessProfileAppliesAndCanBeReplaced) {
+  Box({0, 1, 2}, kBoxColor);
+  GameObject* volume = engine.scene().CreateObject("volume");
+  auto& v = volume->AddComponent<PostProcessVolume>();
+  auto grey = std::make_shared<PostProcessProfile>();
+  grey->saturation = 0.0f;
+  v.profile = grey;
+  Draw();
+  const Rgb g = At(Project({0, 1, 2}));
+  EXPECT_NEAR(g.r, g.g, 2);
+  EXPECT_NEAR(g.g, g.b, 2);
+  auto tinted = std::make_shared<PostProcessProfile>();
+  tinted->tint = Color(0.5f, 1, 1, 1);
+  v.profile = tinted;
+  Draw();
+  EXPECT_NEAR(At(Project({0, 1, 2})).r, 128, 3);
+}
+
+TEST_F(OffscreenRender, LitFacesFollowTheMainLight) {
+  auto lit = std::make_shared<Material>("lit");
+  lit->SetColor(Color(1, 1, 1, 1));
+  Box({0, 1, 2}, kBoxColor).SetSharedMaterial(lit);
+  GameObject* sun = engine.scene().CreateObject("sun");
+  sun->transform().SetRotation(QuatFromEuler({0, 0, 0}));  // shining along +z, onto the face we see
+  sun->AddComponent<Light>();
+  Draw();
+  const int facing = At(Project({0, 1, 1.5f})).r;
+  sun->transform().SetRotation(QuatFromEuler({0, 180, 0}));  // from behind the box
+  Draw();
+  const int away = At(Project({0, 1, 1.5f})).r;
+  EXPECT_GT(facing, away + 100);
+}
+
+}  // namespace
+}  // namespace cw
