@@ -1,5 +1,5 @@
 #pragma once
-// Command line of the crumbleway executable.
+// The crumbleway executable's own options (the platform layer parses the mode first).
 #include <optional>
 #include <string>
 #include <vector>
@@ -7,17 +7,22 @@
 namespace cw {
 
 struct AppOptions {
-  bool headless = false;
-  int frames = -1;  // -1: until quit (headless: 600)
   uint32_t seed = 0;
   float frameTime = 1.0f / 60.0f;
   bool frameTimeSet = false;
   std::string dataDir;
   std::string assetsDir;
-  std::vector<std::string> rest;  // options for the platform layer
+  int level = -1;   // start as if this many levels had been completed
+  int levels = 1;   // headless: levels to play in a row
+  bool idle = false;
+  std::string inputFile;
+  std::vector<std::string> watches;
+  bool help = false;
 };
 
-// Parses argv; on a bad option returns nullopt and a message in `error`.
-std::optional<AppOptions> ParseOptions(int argc, char** argv, std::string& error);
+// Parses what the platform layer left; nullopt and a message on a bad option.
+std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);
+
+extern const char* kUsage;
 
 }  // namespace cw

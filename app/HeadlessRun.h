@@ -1,0 +1,19 @@
+#pragma once
+// The headless game runner: plays levels with forced movement (or idle), through
+// scripted input when given, and prints one closing JSON line.
+#include <nlohmann/json.hpp>
+
+#include "app/Options.h"
+
+namespace cw {
+
+class Engine;
+
+// Returns the process exit code.
+int RunHeadlessGame(Engine& engine, const AppOptions& options, int maxFrames);
+
+// The value at `path`: "Object/Child.position" or "Object:Component.field".
+// Null when the object, component or field is not there.
+nlohmann::json ReadWatch(Engine& engine, const std::string& path);
+
+}  // namespace cw

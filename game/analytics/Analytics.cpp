@@ -1,0 +1,56 @@
+#include "game/analytics/Analytics.h"
+
+#include <chrono>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Engine.h"
+#include "engine/core/AppStatic.h"
+#include "engine/core/Log.h"
+
+namespace QuorvelSDK {
+
+namespace {
+
+cw::AppStatic<bool> writeFailureReported(false);
+
+void Record(const char* event, int level, const nlohmann::json& value) {
+  try {
+    auto path = cw::Engine::Current().dataDir() / "analytics.jsonl";
+    double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    nlohmann::json line = {{"time", now}, {"event", event}, {"level", level}, {"value", value}};
+    std::ofstream out(path, std::ios::app);
+    out << line.dump() << '\n';
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+  } catch (const std::exception& e) {
+    if (!*writeFailureReported) cw::Log::Warn(std::string("analytics: ") + e.what());
+    writeFailureReported = true;
+  }
+}
+
+class FileLevel : public ILevel {
+ public:
+  explicit FileLevel(int level) : level_(level) {}
+  ILevel& ProgressionStart() override { return Report("start", nullptr); }
+  ILevel& ProgressionComplete() override { return Report("complete", nullptr); }
+  ILevel& ProgressionFailed() override { return Report("failed", nullptr); }
+  ILevel& CustomEvent(const std::string& eventName, float eventValue) override {
+    Record(eventName.c_str(), level_, eventValue);
+    return *this;
+  }
+
+ private:
+  ILevel& Report(const char* event, const nlohmann::json& value) {
+    Record(event, level_, value);
+    return *this;
+  }
+  int level_;
+};
+
+}  // namespace
+
+std::shared_ptr<ILevel> Analytics::GetLevel(int levelNumber) { return std::make_shared<FileLevel>(levelNumber); }
+
+}  // namespace QuorvelSDK

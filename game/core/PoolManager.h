@@ -1,0 +1,38 @@
+#pragma once
+// The one pool of the running scene: every object made at run time comes from a
+// template through it, and goes back to it instead of being destroyed.
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Ref.h"
+#include "game/core/IPool.h"
+
+namespace cw {
+
+class GameObject;
+class Template;
+
+class PoolManager : public Component {
+ public:
+  static GameObject* Create(const Template& prefab, const Vec3& position);
+  static GameObject* Create(const Template& prefab, const Vec3& position, const Quat& rotation);
+  // Gives a pooled instance back (switched off), or destroys any other object.
+  static void Erase(GameObject* destroyableObject);
+
+  // Every instance made from a template, oldest first (keys by template identity).
+  const std::vector<Ref<GameObject>>* InstancesOf(const Template& prefab) const;
+  static void Describe(TypeBuilder<PoolManager>& d);
+
+ private:
+  static PoolManager& Instance();
+  void AddInstance(const Template& prefab);
+
+  static inline Ref<PoolManager> _instance;
+  std::unordered_map<const Template*, std::vector<Ref<GameObject>>> templateInstances;
+  // The IPool components found on each instance when it was made.
+  std::unordered_map<uint64_t, std::vector<Ref<Component>>> templateComponents;
+};
+
+}  // namespace cw

@@ -1,0 +1,32 @@
+#pragma once
+// The authored record of one level.
+#include <memory>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace cw {
+
+class Template;
+struct Zone;
+template <class T>
+class TypeBuilder;
+
+struct LevelInfo {
+  static constexpr const char* kRecordName = "LevelInfo";
+  static constexpr float roadTileSize = 16.0f;
+  static constexpr float groundTileSize = 115.0f;
+  static constexpr Vec3 groundOffset{-25.0f, -9.72f, 35.0f};
+
+  int humanCount = 0;
+  std::vector<std::shared_ptr<const Template>> cars;
+  std::vector<std::shared_ptr<const Template>> tiles;
+  std::shared_ptr<const Zone> location;
+
+  int roadTileCount() const { return static_cast<int>(tiles.size()) + 3; }
+  int groundTileCount() const;
+
+  static void Describe(TypeBuilder<LevelInfo>& d);
+};
+
+}  // namespace cw

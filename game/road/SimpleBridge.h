@@ -1,0 +1,29 @@
+#pragma once
+// The plain road tile: a drivable ground that recedes at the speed of the collapse
+// front, and planks that drop one after another from the rear edge to the front.
+#include <vector>
+
+#include "game/road/BridgeTile.h"
+
+namespace cw {
+
+class SimpleBridge : public BridgeTile {
+ public:
+  Ref<GameObject> groundCollider;
+  std::vector<Ref<GameObject>> bodies;
+
+  void Awake() override;
+  static void Describe(TypeBuilder<SimpleBridge>& d);
+
+ protected:
+  void OnTakeFromPoolExtent() override;
+  void UpdateExtent() override;
+
+ private:
+  std::vector<Vec3> initialPoses;
+  std::vector<Vec3> degreesSpeeds;
+  std::vector<Vec3> initialRotes;
+  std::vector<bool> dustSpawned;
+};
+
+}  // namespace cw

@@ -1,0 +1,71 @@
+#include "game/vehicle/CameraBehaviour.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Random.h"
+#include "engine/data/Describe.h"
+#include "engine/time/Time.h"
+#include "game/vehicle/PlayerController.h"
+
+namespace cw {
+
+void CameraBehaviour::Awake() {
+  if (instance) throw std::runtime_error("Second camera behaviour found!");
+  instance = this;
+}
+
+void CameraBehaviour::Start() {
+  if (PlayerController* p = PlayerController::instance.Get()) target = &p->gameObject();
+}
+
+void CameraBehaviour::SetShakeScreen(float radius, float speed, Component* sender) {
+  CameraBehaviour* cam = instance.Get();
+  if (!cam) return;  // no camera in this scene: nothing to shake
+  auto& list = cam->shakeParams;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](const Request& r) { return r.sender.Get() == sender; }),
+             list.end());
+  list.push_back({sender, radius, speed});
+}
+
+CameraBehaviour::Shake CameraBehaviour::Merge(const std::vector<Request>& requests) {
+  Shake m;
+  for (const Request& q : requests) {
+    if (m.radius == 0)
+      m.speed = q.radius != 0 ? q.speed : std::max(m.speed, q.speed);
+    else if (q.radius > 0)
+      m.speed = std::max(m.speed, q.speed);
+    m.radius = std::max(m.radius, q.radius);
+  }
+  return m;
+}
+
+void CameraBehaviour::LateUpdate() {
+  float dt = Time::deltaTime();
+  Shake s = Merge(shakeParams);
+  nextShakeTime -= s.speed * dt;
+  if (nextShakeTime <= 0) {
+    nextShakeTime = 1;
+    float x = Random::Range(-1.0f, 1.0f);
+    float y = Random::Range(-1.0f, 1.0f);
+    float z = Random::Range(-1.0f, 1.0f);
+    targetShakeOffset = s.radius * SafeNormalize(Vec3(x, y, z));
+  }
+  currentShakeOffset += (targetShakeOffset - currentShakeOffset) * std::clamp(s.speed * dt, 0.0f, 1.0f);
+
+  GameObject* t = target.Get();
+  if (!t) return;
+  Vec3 c = transform().position();
+  float f = std::clamp(dt * speed, 0.0f, 1.0f);
+  Vec3 p = c + (t->transform().position() + offset - c) * f;
+  Vec3 shake = currentShakeOffset;
+  transform().SetPosition({p.x + shake.x, std::max(p.y + shake.y, 0.0f), std::max(p.z + shake.z, 0.0f)});
+}
+
+void CameraBehaviour::Describe(TypeBuilder<CameraBehaviour>& d) {
+  d.Field("speed", &CameraBehaviour::speed).Field("offset", &CameraBehaviour::offset);
+}
+
+CW_REGISTER_COMPONENT(CameraBehaviour);
+
+}  // namespace cw

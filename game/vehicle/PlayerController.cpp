@@ -1,0 +1,117 @@
+#include "game/vehicle/PlayerController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data/Describe.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsMaterial.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+#if __has_include("engine/ui/Joystick.h")  // TEMP until the interface lands
+#include "engine/ui/Joystick.h"
+#define CW_HAVE_JOYSTICK 1
+#endif
+
+namespace cw {
+
+void PlayerController::Awake() {
+  cam = Camera::main();
+  instance = this;
+  myRigidbody = GetComponent<Rigidbody>();
+#ifdef CW_HAVE_JOYSTICK
+  joystick = scene().FindObjectOfType<Joystick>(true);
+#endif
+  collider = GetComponent<Collider>();
+  mat = std::make_shared<PhysicsMaterial>();
+  mat->bounciness = 0;
+  mat->frictionCombine = PhysicsMaterialCombine::Minimum;
+  if (Collider* c = collider.Get()) c->SetSharedMaterial(mat);
+  SetFriction(0);
+}
+
+Vec3 PlayerController::Velocity() const { return myRigidbody ? myRigidbody->velocity() : Vec3(0); }
+Vec3 PlayerController::AngularVelocity() const { return myRigidbody ? myRigidbody->angularVelocity() : Vec3(0); }
+
+void PlayerController::SetFriction(float fric) {
+  mat->dynamicFriction = fric;
+  mat->staticFriction = fric;
+  if (Collider* c = collider.Get()) c->SetSharedMaterial(mat);  // contacts in progress pick it up
+}
+
+void PlayerController::SetInputOverride(bool active, Vec2 value) {
+  overrideInput_ = active;
+  overrideValue_ = value;
+}
+
+void PlayerController::Update() {
+  if (overrideInput_)
+    input_ = overrideValue_;
+#ifdef CW_HAVE_JOYSTICK
+  else if (Joystick* j = joystick.Get())
+    input_ = {j->Horizontal(), j->Vertical()};
+#endif
+  else
+    input_ = Vec2(0);
+  float len = glm::length(input_);
+  if (len > 1) input_ /= len;
+}
+
+void PlayerController::FixedUpdate() { SetForces(Time::fixedDeltaTime()); }
+
+float PlayerController::HeadingError(const Vec3& d, const Vec3& f) { return SignedAngle(d, f, kUp); }
+
+void PlayerController::SetForces(float deltaTime) {
+  Rigidbody* rb = myRigidbody.Get();
+  if (!rb) return;
+  // 1. Extra gravity, on every step.
+  Vec3 v = rb->velocity() - kUp * (customGravityAcc * deltaTime);
+  rb->SetVelocity(v);
+
+  // 2. Desired direction.
+  Vec3 d;
+  float inputLength = glm::length(input_);
+  if (forcedMovement_) {
+    d = kForward;
+  } else {
+    Camera* c = cam.Get();
+    Vec3 r = c ? c->transform().right() : kRight;
+    Vec3 fw = c ? c->transform().forward() : kForward;
+    Vec3 w(r.x * input_.x + fw.x * input_.y, 0, r.z * input_.x + fw.z * input_.y);
+    d = SafeNormalize(w) * inputLength;
+  }
+  // 3. No input and grip: leave the body to the physics engine.
+  if (glm::dot(d, d) < 1e-10f && mat->dynamicFriction != 0) return;
+
+  // 4. Heading error.
+  Vec3 f = transform().forward();
+  float a = HeadingError(d, f);
+
+  // 5. Wheels show the steering angle around their base yaw of 90 degrees.
+  for (auto& wheelRef : wheels) {
+    GameObject* wheel = wheelRef.Get();
+    if (!wheel) continue;
+    euler = wheel->transform().localEulerAngles();
+    euler.y = std::clamp(a, -30.0f, 30.0f) + 90.0f;
+    wheel->transform().SetLocalRotation(QuatFromEuler(euler));
+  }
+
+  // 6.-9. Push factor 1 while the hands hold nothing.
+  float k = 1;
+  float g = k * glm::length(d);
+  rb->SetAngularVelocity(-kUp * (angularSpeed * a * g * g));
+  rb->SetVelocity(f * (speed * g * std::cos(glm::radians(a))) + Vec3(0, v.y, 0));
+}
+
+void PlayerController::Describe(TypeBuilder<PlayerController>& d) {
+  d.Field("customGravityAcc", &PlayerController::customGravityAcc).Field("speed", &PlayerController::speed);
+  d.Field("angularSpeed", &PlayerController::angularSpeed).Field("wheels", &PlayerController::wheels);
+  d.Property("forcedMovement", &PlayerController::forcedMovement, &PlayerController::SetForcedMovement);
+  d.Op("SetFriction", &PlayerController::SetFriction).Op("SetForcedMovement", &PlayerController::SetForcedMovement);
+}
+
+CW_REGISTER_COMPONENT(PlayerController);
+
+}  // namespace cw

@@ -1,0 +1,75 @@
+// The real level scene, played headless with forced movement.
+#include <nlohmann/json.hpp>
+
+#include "GameFixture.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/platform/Platform.h"
+#include "game/level/LevelManager.h"
+#include "game/road/Road.h"
+#include "game/vehicle/PlayerController.h"
+
+using namespace cw;
+
+namespace {
+
+struct RealLevel : ::testing::Test {
+  cwtest::TempDir data;
+  std::unique_ptr<Engine> engine;
+  void SetUp() override {
+    EngineConfig c = cwtest::TestConfig();
+    c.frameTime = 1.0f / 60.0f;
+    c.dataDir = data.path();
+    engine = std::make_unique<Engine>(c);
+    PlatformOptions headless;
+    headless.mode = PlatformMode::Headless;
+    std::string error;
+    ASSERT_TRUE(InstallPlatform(*engine, headless, error)) << error;
+    engine->AddModule(std::make_unique<PhysicsModule>());
+    ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
+    ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
+  }
+};
+
+TEST_F(RealLevel, ForcedMovementReachesTheEndOfLevelZeroBeforeTheCollapse) {
+  ASSERT_TRUE(PlayerController::instance);
+  PlayerController::instance->SetForcedMovement(true);
+  float lowest = 1e9f;
+  int frames = 0;
+  while (LevelManager::completionsThisRun() == 0 && frames < 60 * 60) {
+    engine->Frame();
+    ++frames;
+    if (PlayerController* p = PlayerController::instance.Get()) lowest = std::min(lowest, p->transform().position().y);
+  }
+  ASSERT_EQ(LevelManager::completionsThisRun(), 1) << "the end tile was not reached";
+  EXPECT_GT(lowest, -1.0f) << "the vehicle stayed on the road";
+
+  EXPECT_EQ(engine->store().GetInt("level", -1), 1);
+  std::vector<nlohmann::json> lines;
+  std::ifstream in(data.path() / "analytics.jsonl");
+  for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0]["event"], "start");
+  EXPECT_EQ(lines[0]["level"], 0);
+  EXPECT_EQ(lines[1]["event"], "complete");
+  EXPECT_EQ(lines[2]["event"], "stars");
+  EXPECT_EQ(lines[3]["event"], "start");
+  EXPECT_EQ(lines[3]["level"], 1) << "the scene was loaded again with level 1";
+
+  EXPECT_EQ(engine->scenesLoaded(), 2);
+  EXPECT_EQ(LevelManager::CurrentLevelID(), 1);
+  ASSERT_TRUE(Road::instance);
+  engine->Frame();
+  EXPECT_EQ(Road::instance->tiles().size(), LevelManager::CurrentLevel().tiles.size() + 3);
+}
+
+TEST_F(RealLevel, AVehicleThatStopsIsCaughtByTheCollapse) {
+  int frames = 0;
+  while (PlayerController::instance->transform().position().y > -9.72f && frames < 60 * 20) {
+    engine->Frame();
+    ++frames;
+  }
+  EXPECT_LT(frames, 60 * 10) << "the collapse should catch an idle vehicle within seconds";
+  EXPECT_EQ(LevelManager::completionsThisRun(), 0);
+}
+
+}  // namespace

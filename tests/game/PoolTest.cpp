@@ -1,0 +1,109 @@
+// The object pool: hand-out order, names, reuse, giving back, and scene loads.
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "engine/data/Describe.h"
+#include "engine/data/Template.h"
+#include "engine/scene/Scene.h"
+#include "game/core/PoolManager.h"
+
+using namespace cw;
+
+namespace {
+
+std::vector<std::string> journal;
+
+class PoolProbe : public Component, public IPool {
+ public:
+  void Awake() override { journal.push_back("Awake@" + std::to_string(int(transform().position().x))); }
+  void OnEnable() override { journal.push_back("OnEnable"); }
+  void OnDisable() override { journal.push_back("OnDisable"); }
+  void OnTakeFromPool() override { journal.push_back("Take@" + std::to_string(int(transform().position().x))); }
+  static void Describe(TypeBuilder<PoolProbe>&) {}
+};
+CW_REGISTER_COMPONENT(PoolProbe);
+
+struct PoolFixture : ::testing::Test {
+  cwtest::TempDir dir;
+  std::unique_ptr<Engine> engine;
+  std::shared_ptr<const Template> prefab;
+  void SetUp() override {
+    dir.Write("crate.json", R"({"name": "Crate", "position": [7, 0, 0], "scale": 2,
+      "components": [{"type": "PoolProbe"}],
+      "children": [{"name": "Lid", "components": [{"type": "PoolProbe"}]},
+                   {"name": "Hidden", "active": false, "components": [{"type": "PoolProbe"}]}]})");
+    engine = std::make_unique<Engine>(cwtest::TestConfig(dir.path()));
+    prefab = Assets::Load<const Template>("crate.json");
+    journal.clear();
+  }
+};
+
+TEST_F(PoolFixture, FirstCreateMakesSwitchesOffThenHandsOut) {
+  GameObject* o = PoolManager::Create(*prefab, {3, 0, 0});
+  // Created at the template's own place while on, off, then placed and on again;
+  // the inactive child's component is never found.
+  EXPECT_EQ(journal, (std::vector<std::string>{"Awake@7", "OnEnable", "Awake@7", "OnEnable", "OnDisable", "OnDisable",
+                                               "OnEnable", "OnEnable", "Take@3", "Take@3"}));
+  EXPECT_TRUE(o->activeSelf());
+  EXPECT_EQ(o->name(), "Crate1");
+  EXPECT_EQ(o->transform().rotation(), Quat(1, 0, 0, 0)) << "identity, not the template's rotation";
+  EXPECT_EQ(engine->scene().Find("PoolManager")->name(), "PoolManager");
+}
+
+TEST_F(PoolFixture, GrowsWhileAllAreOnAndReusesTheOldestFree) {
+  GameObject* a = PoolManager::Create(*prefab, {0, 0, 0});
+  GameObject* b = PoolManager::Create(*prefab, {1, 0, 0});
+  GameObject* c = PoolManager::Create(*prefab, {2, 0, 0});
+  EXPECT_EQ(a->name(), "Crate1");
+  EXPECT_EQ(b->name(), "Crate2");
+  EXPECT_EQ(c->name(), "Crate3");
+  c->transform().SetLocalScale({5, 5, 5});
+  PoolManager::Erase(c);
+  PoolManager::Erase(a);
+  PoolManager::Erase(a);  // already off: stays off, nothing else
+  EXPECT_FALSE(a->activeSelf());
+  GameObject* again = PoolManager::Create(*prefab, {9, 0, 0}, QuatFromEuler({0, 90, 0}));
+  EXPECT_EQ(again, a) << "the oldest free instance first";
+  EXPECT_NEAR(again->transform().forward().x, 1, 1e-5);
+  EXPECT_EQ(PoolManager::Create(*prefab, {0, 0, 0}), c);
+  EXPECT_EQ(c->transform().localScale(), Vec3(5)) << "a reused instance keeps its scale";
+  EXPECT_EQ(PoolManager::Create(*prefab, {0, 0, 0})->name(), "Crate4");
+}
+
+TEST_F(PoolFixture, ErasingAChildOrAStrangerDestroysIt) {
+  GameObject* a = PoolManager::Create(*prefab, {0, 0, 0});
+  GameObject* lid = &a->transform().Find("Lid")->gameObject();
+  Ref<GameObject> lidRef(lid);
+  GameObject* stranger = engine->scene().CreateObject("stranger");
+  Ref<GameObject> strangerRef(stranger);
+  PoolManager::Erase(lid);
+  PoolManager::Erase(stranger);
+  engine->Frame();
+  EXPECT_FALSE(lidRef);
+  EXPECT_FALSE(strangerRef);
+  EXPECT_TRUE(a->activeSelf());
+}
+
+TEST_F(PoolFixture, LateComponentsAreNeverToldOfHandOuts) {
+  GameObject* a = PoolManager::Create(*prefab, {0, 0, 0});
+  PoolManager::Erase(a);
+  a->AddComponent<PoolProbe>();
+  a->transform().Find("Hidden")->gameObject().SetActive(true);
+  journal.clear();
+  PoolManager::Create(*prefab, {4, 0, 0});
+  int takes = 0;
+  for (auto& j : journal) takes += j.rfind("Take", 0) == 0;
+  EXPECT_EQ(takes, 2);
+}
+
+TEST_F(PoolFixture, ASceneLoadStartsAnEmptyPool) {
+  GameObject* a = PoolManager::Create(*prefab, {0, 0, 0});
+  Ref<GameObject> old(a);
+  engine->NewScene("next");
+  EXPECT_FALSE(old);
+  GameObject* b = PoolManager::Create(*prefab, {0, 0, 0});
+  EXPECT_EQ(b->name(), "Crate1");
+  EXPECT_NE(engine->scene().Find("PoolManager"), nullptr);
+}
+
+}  // namespace
