@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/data/Describe.h"
 #include "engine/platform/Screen.h"
+#include "engine/scene/EnabledList.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 
@@ -13,20 +14,10 @@ namespace cw {
 
 namespace {
 // Enabled cameras in the order they were enabled.
-std::vector<Camera*>& List() {
-  static std::vector<Camera*> list;
-  return list;
-}
+EnabledList<Camera> instances;
 }  // namespace
 
-Camera* Camera::main() {
-  if (!Engine::HasCurrent()) return nullptr;
-  const Scene* current = &Engine::Current().scene();
-  for (Camera* c : List()) {
-    if (&c->scene() == current) return c;
-  }
-  return nullptr;
-}
+Camera* Camera::main() { return instances.FirstInActiveScene(); }
 
 float Camera::aspect() const { return aspectOverride_ > 0.0f ? aspectOverride_ : Screen::aspect(); }
 int Camera::pixelWidth() const { return Screen::width(); }
@@ -51,18 +42,9 @@ Vec3 Camera::WorldToScreenPoint(const Vec3& world) const { return view().WorldTo
 Vec3 Camera::WorldToViewportPoint(const Vec3& world) const { return view().WorldToViewportPoint(world); }
 Ray Camera::ScreenPointToRay(const Vec2& pixel) const { return view().ScreenPointToRay(pixel); }
 
-void Camera::OnEnable() {
-  if (!listed_) List().push_back(this);
-  listed_ = true;
-}
+void Camera::OnEnable() { instances.Add(this); }
 
-void Camera::OnDisable() { Unlist(); }
-Camera::~Camera() { Unlist(); }
-
-void Camera::Unlist() {
-  if (listed_) std::erase(List(), this);
-  listed_ = false;
-}
+void Camera::OnDisable() { instances.Remove(this); }
 
 void Camera::Describe(TypeBuilder<Camera>& d) {
   d.Field("fieldOfView", &Camera::fieldOfView)

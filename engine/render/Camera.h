@@ -38,14 +38,11 @@ class Camera : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
-  ~Camera() override;
 
   static void Describe(TypeBuilder<Camera>& d);
 
  private:
-  void Unlist();
   float aspectOverride_ = 0.0f;
-  bool listed_ = false;
 };
 
 }  // namespace cw

@@ -16,13 +16,10 @@ class Light : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
-  ~Light() override;
 
   static void Describe(TypeBuilder<Light>& d);
 
  private:
-  void Unlist();
-  bool listed_ = false;
 };
 
 }  // namespace cw

@@ -5,38 +5,20 @@
 
 #include "engine/Engine.h"
 #include "engine/data/Describe.h"
+#include "engine/scene/EnabledList.h"
 #include "engine/scene/Scene.h"
 
 namespace cw {
 
 namespace {
-std::vector<PostProcessVolume*>& List() {
-  static std::vector<PostProcessVolume*> list;
-  return list;
-}
+EnabledList<PostProcessVolume> instances;
 }  // namespace
 
-PostProcessVolume* PostProcessVolume::main() {
-  if (!Engine::HasCurrent()) return nullptr;
-  const Scene* current = &Engine::Current().scene();
-  for (PostProcessVolume* v : List()) {
-    if (&v->scene() == current) return v;
-  }
-  return nullptr;
-}
+PostProcessVolume* PostProcessVolume::main() { return instances.FirstInActiveScene(); }
 
-void PostProcessVolume::OnEnable() {
-  if (!listed_) List().push_back(this);
-  listed_ = true;
-}
+void PostProcessVolume::OnEnable() { instances.Add(this); }
 
-void PostProcessVolume::OnDisable() { Unlist(); }
-PostProcessVolume::~PostProcessVolume() { Unlist(); }
-
-void PostProcessVolume::Unlist() {
-  if (listed_) std::erase(List(), this);
-  listed_ = false;
-}
+void PostProcessVolume::OnDisable() { instances.Remove(this); }
 
 void PostProcessVolume::Describe(TypeBuilder<PostProcessVolume>& d) { d.Field("profile", &PostProcessVolume::profile); }
 

@@ -17,13 +17,10 @@ class PostProcessVolume : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
-  ~PostProcessVolume() override;
 
   static void Describe(TypeBuilder<PostProcessVolume>& d);
 
  private:
-  void Unlist();
-  bool listed_ = false;
 };
 
 }  // namespace cw

@@ -3,7 +3,9 @@
 #include "engine/Engine.h"
 #include "engine/data/Describe.h"
 #include "engine/scene/Scene.h"
+#include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
+#include "game/vehicle/PlayerController.h"
 
 namespace cw {
 
@@ -11,11 +13,22 @@ void QuickLevelSwitch::CompleteAndReload() {
   if (done_) return;
   done_ = true;
   LevelManager::CompleteLevel(savedHumans);
-  Engine::Current().LoadScene(scene().buildIndex() < 0 ? 0 : scene().buildIndex());
+  Reload();
+}
+
+void QuickLevelSwitch::Reload() { Engine::Current().LoadScene(scene().buildIndex() < 0 ? 0 : scene().buildIndex()); }
+
+void QuickLevelSwitch::Update() {
+  PlayerController* p = PlayerController::instance.Get();
+  if (done_ || !p || p->transform().position().y >= LevelInfo::groundOffset.y) return;
+  done_ = true;
+  LevelManager::FailLevel();
+  Invoke("Reload", reloadDelay);
 }
 
 void QuickLevelSwitch::Describe(TypeBuilder<QuickLevelSwitch>& d) {
-  d.Field("savedHumans", &QuickLevelSwitch::savedHumans).Op("CompleteAndReload", &QuickLevelSwitch::CompleteAndReload);
+  d.Field("savedHumans", &QuickLevelSwitch::savedHumans).Field("reloadDelay", &QuickLevelSwitch::reloadDelay);
+  d.Op("CompleteAndReload", &QuickLevelSwitch::CompleteAndReload).Op("Reload", &QuickLevelSwitch::Reload);
 }
 
 CW_REGISTER_COMPONENT(QuickLevelSwitch);
