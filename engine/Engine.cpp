@@ -29,6 +29,7 @@ double WallSeconds() {
 Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   previous_ = current;
   current = this;
+  startWall_ = WallSeconds();
   Time::Bind(&time_);
   AppStatics::ResetAll();
   Random::InitState(config_.seed);
@@ -115,6 +116,10 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
     if (error) *error = err;
     return false;
   }
+  if (inFrame_ && !loadingNow_) {  // never under the feet of the hooks that are running
+    pendingLoad_ = buildIndex;
+    return true;
+  }
   ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
   scene_.reset();
   scheduler_->Clear();
@@ -156,7 +161,7 @@ void Engine::Frame(float realDelta) {
   t.deltaTime = t.unscaledDeltaTime * t.timeScale;
   t.time += t.deltaTime;
   t.unscaledTime += t.unscaledDeltaTime;
-  t.realtime = config_.deterministic ? t.realtime + t.unscaledDeltaTime : WallSeconds();
+  t.realtime = config_.deterministic ? t.realtime + t.unscaledDeltaTime : WallSeconds() - startWall_;
   ++t.frameCount;
   inFrame_ = true;
 
@@ -186,7 +191,9 @@ void Engine::Frame(float realDelta) {
   if (pendingLoad_ >= 0) {
     int index = pendingLoad_;
     pendingLoad_ = -1;
+    loadingNow_ = true;
     LoadSceneNow(index);
+    loadingNow_ = false;
   }
   if (store_) store_->Flush();
   // 8. Culling and drawing.

@@ -69,7 +69,8 @@ class Engine {
   const std::vector<std::string>& sceneList() const { return sceneList_; }
   // Replaces the current scene at the end of this frame (at once outside a frame).
   void LoadScene(int buildIndex);
-  // Replaces it now; on a data error the old scene is kept and false returned.
+  // Replaces it now (inside a frame: at its end); on a data error the old scene is
+  // kept and false returned.
   bool LoadSceneNow(int buildIndex, std::string* error = nullptr);
   // Replaces the scene with an empty one named `name`.
   void NewScene(std::string name = "Untitled");
@@ -105,6 +106,8 @@ class Engine {
   int scenesLoaded_ = 0;
   bool inFrame_ = false;
   bool loadedDuringFrame_ = false;
+  bool loadingNow_ = false;
+  double startWall_ = 0;
   bool quitRequested_ = false;
   double loadStartedAt_ = -1;
   double lastLoadMs_ = 0;

@@ -25,6 +25,11 @@ void Component::SetEnabled(bool enabled) {
 }
 
 RoutineHandle Component::StartRoutine(Routine routine) {
+  if (!owner_->activeInHierarchy() || destroying_) {
+    // It would never be stopped by switching the object off: refuse, as switched-off objects run nothing.
+    Log::Error("StartRoutine: '" + owner_->name() + "' is not active; the routine does not start");
+    return 0;
+  }
   return scene().engine().scheduler().StartRoutine(this, std::move(routine));
 }
 void Component::StopRoutine(RoutineHandle handle) { scene().engine().scheduler().StopRoutine(handle); }

@@ -104,11 +104,13 @@ void Scene::RefreshActivation(const std::vector<GameObject*>& roots) {
     collect(collect, *root, p ? p->activeInHierarchy_ : true);
   }
 
+  // Snapshots: a disable hook may destroy a sibling component.
   for (GameObject* o : off)
-    for (auto& c : o->components_) {
-      StopComponent(*c);
-      if (c->enabledEffective_) DisableNow(*c);
-    }
+    for (Ref<Component>& r : Snapshot(*o))
+      if (Component* c = r.Get()) {
+        StopComponent(*c);
+        if (c->enabledEffective_) DisableNow(*c);
+      }
 
   if (on.empty()) return;
   // Creation in a batch follows each type's declared order, then hierarchy order.
@@ -153,6 +155,13 @@ void Scene::DisableNow(Component& c) {
   c.enabledEffective_ = false;
   RemoveHooks(c);
   CallSafely(c, &Component::OnDisable);
+}
+
+std::vector<Ref<Component>> Scene::Snapshot(const GameObject& o) {
+  std::vector<Ref<Component>> out;
+  out.reserve(o.components_.size());
+  for (auto& c : o.components_) out.emplace_back(c.get());
+  return out;
 }
 
 void Scene::StopComponent(Component& c) {
@@ -266,10 +275,11 @@ void Scene::DestroyImmediate(GameObject* object) {
   VisitTree(object, collect);
   // Disable hooks of the whole subtree first, while it still reads as whole.
   for (GameObject* o : tree)
-    for (auto& c : o->components_) {
-      StopComponent(*c);
-      if (c->enabledEffective_) DisableNow(*c);
-    }
+    for (Ref<Component>& r : Snapshot(*o))
+      if (Component* c = r.Get()) {
+        StopComponent(*c);
+        if (c->enabledEffective_) DisableNow(*c);
+      }
   for (GameObject* o : tree) {
     o->destroying_ = true;
     o->activeInHierarchy_ = false;

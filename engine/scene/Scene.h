@@ -96,6 +96,7 @@ class Scene {
   void Compact(int list);
   void CallHook(Component& c, void (Component::*hook)());
   void StopComponent(Component& c);
+  static std::vector<Ref<Component>> Snapshot(const GameObject& o);
 
   Engine& engine_;
   std::string name_;

@@ -81,9 +81,14 @@ void WaitRealtime::await_suspend(Routine::Handle h) const {
 Scheduler::~Scheduler() { Clear(); }
 
 void Scheduler::Clear() {
-  for (auto& r : routines_)
-    if (!r->finished && r->root) r->root.destroy();
-  routines_.clear();
+  // A routine that is running now (it loaded a scene) is freed once it suspends.
+  for (auto& r : routines_) {
+    if (r->running)
+      r->stopRequested = true;
+    else if (!r->finished && r->root)
+      r->root.destroy();
+  }
+  std::erase_if(routines_, [](auto& r) { return !r->running; });
   delayed_.clear();
   realWaits_.clear();
 }
@@ -179,7 +184,8 @@ void Scheduler::AfterRealtime(double ms, std::function<void()> action, Component
 
 void Scheduler::Tick() {
   // Routines started during this pass already ran to their first wait.
-  for (size_t i = 0, n = routines_.size(); i < n; ++i) {
+  // The size is checked each time: a routine that loads a scene clears the list.
+  for (size_t i = 0, n = routines_.size(); i < n && i < routines_.size(); ++i) {
     RoutineRecord& r = *routines_[i];
     if (r.finished) continue;
     if (!r.owner) {

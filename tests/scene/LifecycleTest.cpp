@@ -241,16 +241,23 @@ TEST(Lifecycle, LoadRequestedInsideAFrameHappensAtItsEnd) {
   cwtest::TempDir dir;
   dir.Write("scenes.json", R"({"scenes": ["a.json"]})");
   dir.Write("a.json", R"({"objects": [{"name": "x", "components": [{"type": "Probe", "tag": "X"}]}]})");
-  Engine engine(cwtest::TestConfig(dir.path()));
-  ASSERT_TRUE(engine.LoadSceneList(nullptr));
-  ASSERT_TRUE(engine.LoadSceneNow(0));
-  engine.Frame();
-  engine.scene().FindObjectOfType<Probe>()->onUpdate = [&](Probe&) { engine.LoadScene(0); };
-  journal.clear();
-  engine.Frame();
-  EXPECT_EQ(journal, (std::vector<std::string>{"X.FixedUpdate", "X.Update", "X.LateUpdate", "X.OnDisable",
-                                               "X.OnDestroy", "X.Awake", "X.OnEnable"}));
-  EXPECT_EQ(engine.scenesLoaded(), 2);
+  for (bool now : {false, true}) {  // LoadSceneNow inside a frame waits for its end too
+    Engine engine(cwtest::TestConfig(dir.path()));
+    ASSERT_TRUE(engine.LoadSceneList(nullptr));
+    ASSERT_TRUE(engine.LoadSceneNow(0));
+    engine.Frame();
+    engine.scene().FindObjectOfType<Probe>()->onUpdate = [&](Probe&) {
+      if (now)
+        engine.LoadSceneNow(0);
+      else
+        engine.LoadScene(0);
+    };
+    journal.clear();
+    engine.Frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"X.FixedUpdate", "X.Update", "X.LateUpdate", "X.OnDisable",
+                                                 "X.OnDestroy", "X.Awake", "X.OnEnable"}));
+    EXPECT_EQ(engine.scenesLoaded(), 2);
+  }
 }
 
 TEST(Lifecycle, AHookThatThrowsIsLoggedAndTheFrameGoesOn) {

@@ -100,6 +100,15 @@ TEST_F(SchedulerFixture, RoutinesStopWithTheirObjectOrHandle) {
   EXPECT_EQ(engine.scheduler().runningRoutines(), 0u);
 }
 
+TEST_F(SchedulerFixture, ARoutineCannotStartOnASwitchedOffObject) {
+  cwtest::LogCapture capture;
+  std::vector<std::string> log;
+  counter.gameObject().SetActive(false);
+  EXPECT_EQ(counter.StartRoutine(WaitFramesThenMark(0, log)), 0u);
+  EXPECT_TRUE(log.empty());
+  EXPECT_TRUE(capture.Contains("not active"));
+}
+
 TEST_F(SchedulerFixture, ScaledWaitsAndDelayedCallsHoldAtTimeScaleZero) {
   std::vector<std::string> log;
   counter.StartRoutine([](std::vector<std::string>& l) -> Routine {
