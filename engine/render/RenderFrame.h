@@ -12,6 +12,7 @@ namespace cw {
 class Mesh;
 class Material;
 class PostProcessProfile;
+class RenderOverlay;
 
 struct DrawItem {
   const Mesh* mesh = nullptr;
@@ -33,6 +34,7 @@ struct RenderFrame {
   const Material* screenMask = nullptr;
   bool instancing = true;
   std::string overlayText;                 // drawn top-left when not empty
+  std::vector<RenderOverlay*> overlays;    // drawn last, in order
 };
 
 }  // namespace cw

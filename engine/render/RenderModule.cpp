@@ -1,5 +1,6 @@
 #include "engine/render/RenderModule.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/platform/Screen.h"
@@ -9,6 +10,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PostProcessVolume.h"
+#include "engine/render/RenderOverlay.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/ScreenMask.h"
 #include "engine/scene/Scene.h"
@@ -22,7 +24,17 @@ Color Scaled(const Color& c, float k) { return {c.r * k, c.g * k, c.b * k, c.a};
 }  // namespace
 
 RenderModule::RenderModule(std::unique_ptr<RenderDevice> device) : device_(std::move(device)) {}
-RenderModule::~RenderModule() = default;
+RenderModule::~RenderModule() {
+  // Overlays free their GL objects while the device's context still lives.
+  for (RenderOverlay* o : std::vector<RenderOverlay*>(overlays_)) o->OnRendererGone();
+  device_.reset();
+}
+
+void RenderModule::AddOverlay(RenderOverlay* overlay) {
+  if (std::find(overlays_.begin(), overlays_.end(), overlay) == overlays_.end()) overlays_.push_back(overlay);
+}
+
+void RenderModule::RemoveOverlay(RenderOverlay* overlay) { std::erase(overlays_, overlay); }
 
 void RenderModule::Render() {
   const FrameStats last = stats_;
@@ -33,6 +45,7 @@ void RenderModule::Render() {
   Camera* camera = Camera::main();
   RenderFrame frame;
   frame.instancing = instancing_;
+  frame.overlays = overlays_;
   Frustum frustum;
   if (camera) {
     frame.camera = camera->view();

@@ -25,6 +25,9 @@ class RenderModule : public EngineModule {
   const FrameStats& stats() const { return stats_; }
   // Draw calls and triangles in a text overlay (the --stats option).
   void SetShowStats(bool show) { showStats_ = show; }
+  // Drawn over every frame until removed (or until this module goes: OnRendererGone).
+  void AddOverlay(RenderOverlay* overlay);
+  void RemoveOverlay(RenderOverlay* overlay);
   // One draw call per object instead of instanced batches (for comparison).
   void SetInstancing(bool on) { instancing_ = on; }
 
@@ -37,6 +40,7 @@ class RenderModule : public EngineModule {
 
  private:
   std::unique_ptr<RenderDevice> device_;
+  std::vector<RenderOverlay*> overlays_;
   FrameStats stats_;
   bool showStats_ = false;
   bool instancing_ = true;

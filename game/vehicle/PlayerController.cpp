@@ -10,10 +10,7 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
-#if __has_include("engine/ui/Joystick.h")  // TEMP until the interface lands
 #include "engine/ui/Joystick.h"
-#define CW_HAVE_JOYSTICK 1
-#endif
 
 namespace cw {
 
@@ -21,9 +18,7 @@ void PlayerController::Awake() {
   cam = Camera::main();
   instance = this;
   myRigidbody = GetComponent<Rigidbody>();
-#ifdef CW_HAVE_JOYSTICK
   joystick = scene().FindObjectOfType<Joystick>(true);
-#endif
   collider = GetComponent<Collider>();
   mat = std::make_shared<PhysicsMaterial>();
   mat->bounciness = 0;
@@ -49,10 +44,8 @@ void PlayerController::SetInputOverride(bool active, Vec2 value) {
 void PlayerController::Update() {
   if (overrideInput_)
     input_ = overrideValue_;
-#ifdef CW_HAVE_JOYSTICK
   else if (Joystick* j = joystick.Get())
     input_ = {j->Horizontal(), j->Vertical()};
-#endif
   else
     input_ = Vec2(0);
   float len = glm::length(input_);

@@ -1,5 +1,7 @@
 #include "engine/render/gl/GlDevice.h"
 
+#include "engine/render/RenderOverlay.h"
+
 namespace cw {
 
 GlDevice::GlDevice(std::unique_ptr<RenderSurface> surface)
@@ -17,6 +19,7 @@ std::unique_ptr<GlDevice> GlDevice::Create(std::unique_ptr<RenderSurface> surfac
 FrameStats GlDevice::Draw(const RenderFrame& frame, std::vector<uint8_t>* capture) {
   const int w = surface_->width(), h = surface_->height();
   FrameStats s = backend_->Draw(frame, w, h);
+  for (RenderOverlay* o : frame.overlays) s.drawCalls += o->DrawOverlay(w, h);
   if (capture != nullptr) *capture = backend_->ReadPixels(w, h);
   surface_->Present();
   return s;

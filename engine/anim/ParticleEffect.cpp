@@ -1,0 +1,230 @@
+#include "engine/anim/ParticleEffect.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data/Describe.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+
+namespace cw {
+
+namespace {
+
+// Each effect draws from its own small generator, so effects do not disturb the shared
+// sequence that level generation depends on.
+uint32_t nextSeed = 0x9E3779B9u;
+
+const std::shared_ptr<Material>& DefaultMaterial() {
+  static const std::shared_ptr<Material> m = [] {
+    auto mat = std::make_shared<Material>("unlit");
+    mat->name = "particles";
+    mat->vertexColors = true;
+    mat->transparent = true;
+    mat->cull = CullMode::Off;
+    return mat;
+  }();
+  return m;
+}
+
+}  // namespace
+
+float ParticleEffect::Draw(float lo, float hi) {
+  // xorshift32
+  rng_ ^= rng_ << 13;
+  rng_ ^= rng_ >> 17;
+  rng_ ^= rng_ << 5;
+  const float u = static_cast<float>(rng_ >> 8) / static_cast<float>(1u << 24);
+  return lo + (hi - lo) * u;
+}
+
+Color ParticleEffect::ColorOf(const Particle& p) const {
+  return Color::Lerp(startColor, endColor, Clamp01(p.age / std::max(p.lifetime, 1e-6f)));
+}
+
+float ParticleEffect::SizeOf(const Particle& p) const {
+  const float f = sizeOverLife.empty() ? 1.0f : sizeOverLife.Evaluate(Clamp01(p.age / std::max(p.lifetime, 1e-6f)));
+  return p.size * f;
+}
+
+void ParticleEffect::Play() {
+  playing_ = true;
+  emitting_ = true;
+  cycleTime_ = 0;
+  pending_ = 0;
+  burstDone_ = false;
+}
+
+void ParticleEffect::Restart() {
+  Clear();
+  Play();
+}
+
+void ParticleEffect::Stop() { emitting_ = false; }
+
+void ParticleEffect::Clear() {
+  particles_.clear();
+  BuildMesh();
+}
+
+void ParticleEffect::Emit(int count) {
+  const Vec3 origin = transform().position();
+  const Quat rot = transform().rotation();
+  const float cone = std::clamp(coneAngle, 0.0f, 180.0f) * 0.01745329252f;
+  for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+    Particle p;
+    // A direction within the cone, spread evenly over its cap.
+    const float cosT = Draw(std::cos(cone), 1), sinT = std::sqrt(std::max(0.0f, 1 - cosT * cosT));
+    const float phi = Draw(0, 6.2831853f);
+    const Vec3 dir = rot * Vec3(sinT * std::cos(phi), cosT, sinT * std::sin(phi));
+    Vec3 offset(0);
+    if (radius > 0) {
+      do offset = Vec3(Draw(-1, 1), Draw(-1, 1), Draw(-1, 1));
+      while (glm::dot(offset, offset) > 1);
+      offset *= radius;
+    }
+    p.position = origin + offset;
+    p.velocity = dir * Draw(speed.x, speed.y);
+    p.lifetime = std::max(Draw(lifetime.x, lifetime.y), 1e-3f);
+    p.size = Draw(size.x, size.y);
+    particles_.push_back(p);
+  }
+}
+
+void ParticleEffect::Simulate(float dt) {
+  if (!playing_) return;
+  if (emitting_) {
+    if (!burstDone_) {
+      burstDone_ = true;
+      Emit(burstCount);
+    }
+    float step = dt;
+    while (step > 0 && emitting_) {
+      const float slice = std::min(step, std::max(duration - cycleTime_, 0.0f));
+      pending_ += rateOverTime * slice;
+      const int n = static_cast<int>(pending_);
+      pending_ -= static_cast<float>(n);
+      Emit(n);
+      cycleTime_ += slice;
+      step -= slice;
+      if (cycleTime_ >= duration) {
+        if (!loop) {
+          emitting_ = false;
+        } else {
+          cycleTime_ = 0;
+          Emit(burstCount);
+          if (duration <= 0) break;
+        }
+      }
+    }
+  }
+  const float keep = std::max(0.0f, 1 - drag * dt);
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.velocity.y -= gravity * dt;
+    p.velocity *= keep;
+    p.position += p.velocity * dt;
+  }
+  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
+  if (!emitting_ && particles_.empty()) {
+    playing_ = false;
+    Ref<ParticleEffect> self(this);
+    Finished.Raise();
+    if (!self) return;
+    if (stopAction == ParticleStopAction::Disable)
+      gameObject().SetActive(false);
+    else if (stopAction == ParticleStopAction::Destroy)
+      GameObject::Destroy(&gameObject());
+  }
+}
+
+void ParticleEffect::BuildMesh() {
+  if (!mesh_) return;
+  Camera* cam = Camera::main();
+  if (particles_.empty() || !cam) {
+    if (mesh_->vertexCount() > 0) mesh_->Clear();
+    return;
+  }
+  const Vec3 right = cam->right() * 0.5f, up = cam->up() * 0.5f, facing = -cam->forward();
+  const Mat4 toLocal = transform().worldToLocal();
+  std::vector<Vec3> vertices;
+  std::vector<Color> colors;
+  std::vector<uint32_t> triangles;
+  vertices.reserve(particles_.size() * 4);
+  for (const Particle& p : particles_) {
+    const float s = SizeOf(p);
+    const Color c = ColorOf(p);
+    const auto base = static_cast<uint32_t>(vertices.size());
+    for (Vec3 corner : {-right - up, -right + up, right + up, right - up}) {
+      vertices.push_back(Vec3(toLocal * Vec4(p.position + corner * s, 1)));
+      colors.push_back(c);
+    }
+    triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+  }
+  const Vec3 normal = glm::normalize(Vec3(toLocal * Vec4(facing, 0)));
+  mesh_->Clear();
+  mesh_->SetVertices(std::move(vertices));
+  mesh_->SetTriangles(std::move(triangles));
+  mesh_->SetColors(std::move(colors));
+  mesh_->SetNormals(std::vector<Vec3>(static_cast<size_t>(mesh_->vertexCount()), normal));
+}
+
+void ParticleEffect::Awake() {
+  rng_ = nextSeed;
+  nextSeed = nextSeed * 1664525u + 1013904223u;
+  if (rng_ == 0) rng_ = 1;
+  MeshFilter* filter = GetComponent<MeshFilter>();
+  if (!filter) filter = &gameObject().AddComponent<MeshFilter>();
+  MeshRenderer* renderer = GetComponent<MeshRenderer>();
+  if (!renderer) renderer = &gameObject().AddComponent<MeshRenderer>();
+  mesh_ = std::make_shared<Mesh>();
+  mesh_->name = "particles";
+  filter->SetMesh(mesh_);
+  renderer->SetSharedMaterial(material ? material : DefaultMaterial());
+}
+
+void ParticleEffect::OnEnable() {
+  if (playOnEnable) Restart();
+}
+
+void ParticleEffect::OnDisable() {
+  particles_.clear();
+  playing_ = emitting_ = false;
+  if (mesh_ && mesh_->vertexCount() > 0) mesh_->Clear();
+}
+
+void ParticleEffect::Update() { Simulate(Time::deltaTime()); }
+
+void ParticleEffect::LateUpdate() { BuildMesh(); }
+
+void ParticleEffect::Describe(TypeBuilder<ParticleEffect>& d) {
+  d.Field("duration", &ParticleEffect::duration)
+      .Field("loop", &ParticleEffect::loop)
+      .Field("playOnEnable", &ParticleEffect::playOnEnable)
+      .Field("burstCount", &ParticleEffect::burstCount)
+      .Field("rateOverTime", &ParticleEffect::rateOverTime)
+      .Field("maxParticles", &ParticleEffect::maxParticles)
+      .Field("lifetime", &ParticleEffect::lifetime)
+      .Field("speed", &ParticleEffect::speed)
+      .Field("size", &ParticleEffect::size)
+      .Field("coneAngle", &ParticleEffect::coneAngle)
+      .Field("radius", &ParticleEffect::radius)
+      .Field("gravity", &ParticleEffect::gravity)
+      .Field("drag", &ParticleEffect::drag)
+      .Field("startColor", &ParticleEffect::startColor)
+      .Field("endColor", &ParticleEffect::endColor)
+      .Field("sizeOverLife", &ParticleEffect::sizeOverLife)
+      .Field("stopAction", &ParticleEffect::stopAction)
+      .Field("material", &ParticleEffect::material);
+  d.Op("Play", &ParticleEffect::Play).Op("Restart", &ParticleEffect::Restart).Op("Stop", &ParticleEffect::Stop);
+}
+
+CW_REGISTER_COMPONENT(ParticleEffect);
+
+}  // namespace cw

@@ -1,0 +1,104 @@
+#include "engine/ui/Joystick.h"
+
+#include <cmath>
+
+#include "engine/data/Describe.h"
+#include "engine/input/Input.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/RectTransform.h"
+
+namespace cw {
+
+namespace {
+constexpr float kSnapAngle = 22.5f;  // degrees either side of an axis that read as that axis only
+}
+
+float Joystick::Radius() const {
+  const RectTransform* bg = background.Get();
+  if (!bg) return 100;
+  const Vec3 s = bg->transform().lossyScale();
+  return std::max(bg->size().x * std::abs(s.x) * 0.5f, 1.0f);
+}
+
+float Joystick::Snap(float value, bool horizontal) const {
+  if (value == 0) return 0;
+  // Angle of the input from the other axis: near it, this axis reads zero.
+  const float other = horizontal ? input_.y : input_.x;
+  const float fromOther = std::atan2(std::abs(value), std::abs(other)) * 57.2957795f;
+  if (fromOther < kSnapAngle) return 0;
+  return value > 0 ? 1.0f : -1.0f;
+}
+
+float Joystick::Horizontal() const { return snapX ? Snap(input_.x, true) : input_.x; }
+float Joystick::Vertical() const { return snapY ? Snap(input_.y, false) : input_.y; }
+
+void Joystick::Awake() {
+  if (floating)
+    if (RectTransform* bg = background.Get()) bg->gameObject().SetActive(false);
+}
+
+void Joystick::OnPointerDown(const PointerEventData& e) {
+  pressed_ = true;
+  Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+  const Vec2 p = canvas ? canvas->ScreenToCanvas(e.position) : e.position;
+  if (RectTransform* bg = background.Get()) {
+    if (floating) {
+      const float z = bg->transform().position().z;
+      bg->transform().SetPosition({p, z});
+      bg->gameObject().SetActive(true);
+    }
+    centre_ = Vec2(bg->transform().position());
+  } else {
+    centre_ = p;
+  }
+  Drag(e.position);
+}
+
+void Joystick::OnPointerUp(const PointerEventData&) { Release(); }
+
+void Joystick::Update() {
+  if (pressed_) Drag(Input::mousePosition());
+}
+
+void Joystick::OnDisable() { Release(); }
+
+void Joystick::Drag(Vec2 screenPoint) {
+  Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+  const Vec2 p = canvas ? canvas->ScreenToCanvas(screenPoint) : screenPoint;
+  const float radius = Radius();
+  Vec2 v = (p - centre_) / radius;
+  const float len = glm::length(v);
+  if (len > 1) v /= len;
+  input_ = len < deadZone ? Vec2(0) : v;
+  if (RectTransform* h = handle.Get()) {
+    const float z = h->transform().position().z;
+    h->transform().SetPosition({centre_ + v * radius * handleRange, z});
+  }
+}
+
+void Joystick::Release() {
+  pressed_ = false;
+  input_ = Vec2(0);
+  if (RectTransform* h = handle.Get()) {
+    const float z = h->transform().position().z;
+    h->transform().SetPosition({centre_, z});
+  }
+  if (floating)
+    if (RectTransform* bg = background.Get()) bg->gameObject().SetActive(false);
+}
+
+void Joystick::Describe(TypeBuilder<Joystick>& d) {
+  d.Field("background", &Joystick::background)
+      .Field("handle", &Joystick::handle)
+      .Field("handleRange", &Joystick::handleRange)
+      .Field("deadZone", &Joystick::deadZone)
+      .Field("snapX", &Joystick::snapX)
+      .Field("snapY", &Joystick::snapY)
+      .Field("floating", &Joystick::floating);
+}
+
+CW_REGISTER_COMPONENT(Joystick);
+
+}  // namespace cw
