@@ -14,6 +14,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "engine/ui/Joystick.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/road/Road.h"
@@ -80,28 +81,37 @@ bool LoadInputScript(const std::string& path, std::vector<TimedInput>& out, std:
   return true;
 }
 
-// Where a joystick deflection is held on screen: the thumb goes down in the lower
-// part of the screen and moves by the deflection times the stick's travel.
+// Where a joystick deflection is held on screen: the thumb goes down in the lower part
+// of the screen, and from the next frame on it is held at the deflection times the
+// ring's radius away (a press reads where the pointer is at the end of its frame).
 struct StickDriver {
   bool down = false;
+  bool moveDue = false;
   Vec2 anchor{0};
-  void Apply(ScriptedInput& in, Vec2 axis) {
-    float w = static_cast<float>(Screen::width()), h = static_cast<float>(Screen::height());
-    float travel = 0.1f * std::min(w, h);
+  Vec2 axis{0};
+  void Set(ScriptedInput& in, Vec2 value) {
+    axis = value;
     if (glm::length(axis) < 1e-6f) {
       if (down) in.Release(anchor);
-      down = false;
+      down = moveDue = false;
       return;
     }
     if (!down) {
-      anchor = {w * 0.5f, h * 0.2f};
+      anchor = {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.2f};
       in.Press(anchor);
       down = true;
     }
-    in.Move(anchor + axis * travel);
+    moveDue = true;
+  }
+  // Called once per frame before the frame runs.
+  void Hold(ScriptedInput& in, Engine& engine, bool justPressed) {
+    if (!down || !moveDue || justPressed) return;
+    float radius = 0.1f * static_cast<float>(Screen::width());
+    if (Joystick* j = engine.scene().FindObjectOfType<Joystick>(true)) radius = j->ScreenRadius();
+    in.Move(anchor + axis * radius);
+    moveDue = false;
   }
 };
-
 
 struct LevelStats {
   int level = -1;
@@ -155,6 +165,9 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, int maxFrames) {
   if (maxFrames <= 0) maxFrames = 60 * 60 * 10;  // ten minutes of play at most
 
   ScriptedInput* input = Input::script();
+  // A script that steers drives like a player in the window: no forced movement then.
+  bool steers = std::any_of(script.begin(), script.end(), [](const TimedInput& e) { return e.event.contains("joystick"); });
+  bool forced = !opt.idle && !steers;
   StickDriver stick;
   size_t next = 0;
   int levelsDone = 0;
@@ -169,19 +182,21 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, int maxFrames) {
       scenes = engine.scenesLoaded();
       stats = LevelStats{};
       stats.level = LevelManager::instance ? LevelManager::CurrentLevelID() : -1;
-      if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(!opt.idle);
+      if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(forced);
     }
     double t = engine.time().time;
+    bool wasDown = stick.down;
     for (; next < script.size() && script[next].t <= t + 1e-9; ++next) {
       const Json& e = script[next].event;
       if (!input || opt.idle) continue;
       Vec2 at{static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f};
       if (e.contains("at")) at = {e["at"][0].get<float>(), e["at"][1].get<float>()};
-      if (e.contains("joystick")) stick.Apply(*input, {e["joystick"][0].get<float>(), e["joystick"][1].get<float>()});
+      if (e.contains("joystick")) stick.Set(*input, {e["joystick"][0].get<float>(), e["joystick"][1].get<float>()});
       if (e.value("press", false)) input->Press(at);
       if (e.value("release", false)) input->Release(at);
       if (e.contains("key")) input->Key(*KeyFromName(e["key"].get<std::string>()));
     }
+    if (input) stick.Hold(*input, engine, stick.down && !wasDown);
     LevelStats before = Snapshot(stats);
     double t0 = NowMs();
     engine.Frame();

@@ -22,6 +22,11 @@ float Joystick::Radius() const {
   return std::max(bg->size().x * std::abs(s.x) * 0.5f, 1.0f);
 }
 
+float Joystick::ScreenRadius() const {
+  const Canvas* canvas = gameObject().GetComponentInParent<Canvas>(true);
+  return Radius() * (canvas ? canvas->scaleFactor() : 1.0f);
+}
+
 float Joystick::Snap(float value, bool horizontal) const {
   if (value == 0) return 0;
   // Angle of the input from the other axis: near it, this axis reads zero.

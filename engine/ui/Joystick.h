@@ -32,6 +32,8 @@ class Joystick : public Component {
   // The unsnapped value, length at most 1.
   Vec2 rawInput() const { return input_; }
   bool pressed() const { return pressed_; }
+  // The ring's radius in screen pixels: a thumb this far from the centre reads full.
+  float ScreenRadius() const;
 
   void Awake() override;
   void Update() override;

@@ -81,6 +81,17 @@ TEST_F(Runner, SameInputScriptGivesTheSameRun) {
   EXPECT_TRUE(a.last["watch"]["Nope.position"].is_null());
 }
 
+TEST_F(Runner, AJoystickScriptSteersTheVehicleLikeAThumb) {
+  data.Write("right.json", R"([{"t": 0.2, "joystick": [0.8, 0.6]}, {"t": 1.5, "joystick": [0, 0]}])");
+  RunResult r = Crumbleway(Args("--frames 150 --input " + (data.path() / "right.json").string() +
+                                " --watch Vehicle.position"));
+  ASSERT_EQ(r.code, 0) << r.out;
+  auto p = r.last["watch"]["Vehicle.position"];
+  EXPECT_GT(p[0].get<float>(), 1.0f) << "steered to the right";
+  EXPECT_GT(p[2].get<float>(), 11.0f) << "and forward";
+  EXPECT_EQ(r.last["reachedEnd"], false);
+}
+
 TEST_F(Runner, BadCommandLinesAndScriptsAreReportedNotRun) {
   EXPECT_EQ(Crumbleway("--headless --levels 0").code, 2);
   EXPECT_EQ(Crumbleway("--bogus").code, 2);
