@@ -64,7 +64,14 @@ void Joystick::OnPointerDown(const PointerEventData& e) {
 void Joystick::OnPointerUp(const PointerEventData&) { Release(); }
 
 void Joystick::Update() {
-  if (pressed_) Drag(Input::mousePosition());
+  if (pressed_) {
+    Drag(Input::mousePosition());
+  } else {
+    // Arrows and WASD stand in for the thumb on desktop.
+    Vec2 keys = Input::keyboardAxis();
+    float len = glm::length(keys);
+    input_ = len > 1 ? keys / len : keys;
+  }
 }
 
 void Joystick::OnDisable() { Release(); }

@@ -7,6 +7,8 @@
 // long; a snapped axis reads -1, 0 or 1 (0 when the direction is within 22.5 degrees of the
 // other axis), so with both axes snapped a diagonal reads (±1, ±1).
 //
+// While no thumb is down, the arrow keys and WASD feed it (desktop).
+//
 // Game code finds it also while it is switched off: scene().FindObjectOfType<Joystick>(true).
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"

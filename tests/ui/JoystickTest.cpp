@@ -115,3 +115,19 @@ TEST_F(JoystickFixture, FoundWhileSwitchedOffAndSwitchingOffReleasesIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JoystickFixture, ArrowKeysStandInForTheThumbOnDesktop) {
+  script().KeyDown(cw::Key::RightArrow);
+  script().KeyDown(cw::Key::UpArrow);
+  engine.Frame();
+  EXPECT_NEAR(joystick->Horizontal(), std::sqrt(0.5f), 1e-4);
+  EXPECT_NEAR(joystick->Vertical(), std::sqrt(0.5f), 1e-4);
+  script().KeyUp(cw::Key::RightArrow);
+  script().KeyUp(cw::Key::UpArrow);
+  engine.Frame();
+  EXPECT_EQ(joystick->Direction(), Vec2(0, 0));
+}
+
+}  // namespace
