@@ -7,7 +7,7 @@ namespace cw {
 const char* kUsage =
     "usage: crumbleway [--window WxH | --headless | --screenshot FILE] [--frames N] [--stats]\n"
     "                  [--seed S] [--frame-time T] [--data-dir DIR] [--assets DIR]\n"
-    "                  [--level N] [--levels K] [--idle] [--input FILE] [--watch PATH]...\n";
+    "                  [--scene I] [--level N] [--levels K] [--idle] [--input FILE] [--watch PATH]...\n";
 
 namespace {
 bool Number(const std::string& s, double& out) {
@@ -45,6 +45,9 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       if (!number(1e-4, 1, n)) return std::nullopt;
       o.frameTime = static_cast<float>(n);
       o.frameTimeSet = true;
+    } else if (a == "--scene") {
+      if (!number(0, 1e6, n)) return std::nullopt;
+      o.scene = static_cast<int>(n);
     } else if (a == "--level") {
       if (!number(0, 1e9, n)) return std::nullopt;
       o.level = static_cast<int>(n);

@@ -12,6 +12,7 @@ struct AppOptions {
   bool frameTimeSet = false;
   std::string dataDir;
   std::string assetsDir;
+  int scene = 0;    // build index of the first scene
   int level = -1;   // start as if this many levels had been completed
   int levels = 1;   // headless: levels to play in a row
   bool idle = false;

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     engine.store().SetInt("level", opt.level);
     engine.store().Flush();
   }
-  if (!engine.LoadSceneList(&error) || !engine.LoadSceneNow(0, &error)) {
+  if (!engine.LoadSceneList(&error) || !engine.LoadSceneNow(opt.scene, &error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
     return 1;
   }
