@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationClip.h"
 
+#include "engine/scene/EventList.h"
+
 #include <algorithm>
 #include <cmath>
 #include <exception>
@@ -51,39 +53,8 @@ const PropertyName kProperties[] = {
     {"active", ClipChannel::Active, 0},
 };
 
-void CheckKeys(const Json& j, LoadContext& c, std::initializer_list<std::string_view> keys, std::string_view what) {
-  if (!j.is_object()) c.Expected(std::string("an object (") + std::string(what) + ")", j);
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool known = false;
-    std::string list;
-    for (auto k : keys) {
-      known |= it.key() == k;
-      list += (list.empty() ? "" : ", ") + std::string(k);
-    }
-    if (!known) {
-      auto s = c.At(it.key());
-      c.Fail("unknown key \"" + it.key() + "\" of " + std::string(what) + " (keys: " + list + ")");
-    }
-  }
-}
-
-ArgValue ParseArg(const Json& j, ArgKind kind, LoadContext& c) {
-  switch (kind) {
-    case ArgKind::Bool:
-      return Codec<bool>::Parse(j, c);
-    case ArgKind::Int:
-      return Codec<int>::Parse(j, c);
-    case ArgKind::Float:
-      return Codec<float>::Parse(j, c);
-    case ArgKind::String:
-      return Codec<std::string>::Parse(j, c);
-    default:
-      c.Fail("animation events cannot pass an object argument");
-  }
-}
-
 ClipEvent CompileEvent(const Json& j, LoadContext& c) {
-  CheckKeys(j, c, {"time", "op", "component", "arg"}, "an animation event");
+  c.CheckKeys(j, {"time", "op", "component", "arg"}, "an animation event");
   ClipEvent e;
   if (!j.contains("time")) c.Fail("an animation event needs \"time\"");
   if (!j.contains("op")) c.Fail("an animation event needs \"op\" (the operation to call)");
@@ -120,7 +91,7 @@ ClipEvent CompileEvent(const Json& j, LoadContext& c) {
   if (j.contains("arg")) {
     auto s = c.At("arg");
     if (op->arg == ArgKind::None) c.Fail("operation \"" + e.op + "\" takes no argument");
-    e.arg = ParseArg(j["arg"], op->arg, c);
+    e.arg = EventList::ParseArg(j["arg"], op->arg, c);
   } else if (op->arg != ArgKind::None) {
     c.Fail("operation \"" + e.op + "\" needs an \"arg\" (" + std::string(ArgKindName(op->arg)) + ")");
   }
@@ -195,7 +166,7 @@ void AnimationClip::Fire(const ClipEvent& e, GameObject& object) {
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Compile(const Json& j, LoadContext& c) {
-  CheckKeys(j, c, {"length", "loop", "curves", "events"}, "an animation clip");
+  c.CheckKeys(j, {"length", "loop", "curves", "events"}, "an animation clip");
   auto clip = std::make_shared<AnimationClip>();
   float last = 0;
   if (j.contains("loop")) {
@@ -209,7 +180,7 @@ std::shared_ptr<AnimationClip> AnimationClip::Compile(const Json& j, LoadContext
     for (size_t i = 0; i < curves.size(); ++i) {
       auto si = c.At(i);
       const Json& cj = curves[i];
-      CheckKeys(cj, c, {"path", "property", "curve"}, "a clip curve");
+      c.CheckKeys(cj, {"path", "property", "curve"}, "a clip curve");
       std::string path;
       if (cj.contains("path")) {
         auto sp = c.At("path");

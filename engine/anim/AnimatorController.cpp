@@ -8,22 +8,6 @@ namespace cw {
 
 namespace {
 
-void CheckKeys(const Json& j, LoadContext& c, std::initializer_list<std::string_view> keys, std::string_view what) {
-  if (!j.is_object()) c.Expected(std::string("an object (") + std::string(what) + ")", j);
-  for (auto it = j.begin(); it != j.end(); ++it) {
-    bool known = false;
-    std::string list;
-    for (auto k : keys) {
-      known |= it.key() == k;
-      list += (list.empty() ? "" : ", ") + std::string(k);
-    }
-    if (!known) {
-      auto s = c.At(it.key());
-      c.Fail("unknown key \"" + it.key() + "\" of " + std::string(what) + " (keys: " + list + ")");
-    }
-  }
-}
-
 template <class T>
 T Read(const Json& j, const char* key, LoadContext& c, T fallback) {
   if (!j.contains(key)) return fallback;
@@ -44,7 +28,7 @@ int ParameterOf(const AnimatorController& ac, const Json& j, const char* key, An
 
 // Transitions name states that may come later in the file: they are resolved in a second pass.
 AnimatorTransition CompileTransition(const AnimatorController& ac, const Json& states, const Json& j, LoadContext& c) {
-  CheckKeys(j, c, {"to", "trigger", "atEnd", "when"}, "a transition");
+  c.CheckKeys(j, {"to", "trigger", "atEnd", "when"}, "a transition");
   AnimatorTransition t;
   if (!j.contains("to")) c.Fail("a transition needs \"to\" (a state name)");
   {
@@ -61,7 +45,7 @@ AnimatorTransition CompileTransition(const AnimatorController& ac, const Json& s
   if (j.contains("when")) {
     auto s = c.At("when");
     const Json& w = j["when"];
-    CheckKeys(w, c, {"parameter", "greater", "less"}, "a condition");
+    c.CheckKeys(w, {"parameter", "greater", "less"}, "a condition");
     if (!w.contains("parameter")) c.Fail("a condition needs \"parameter\"");
     t.when.parameter = ParameterOf(ac, w, "parameter", AnimatorParameterType::Float, c);
     if (w.contains("greater") == w.contains("less")) c.Fail("a condition needs one of \"greater\" or \"less\"");
@@ -86,7 +70,7 @@ int AnimatorController::FindParameter(std::string_view name) const {
 }
 
 std::shared_ptr<AnimatorController> AnimatorController::Compile(const Json& j, LoadContext& c) {
-  CheckKeys(j, c, {"parameters", "defaultState", "states", "anyState"}, "an animator controller");
+  c.CheckKeys(j, {"parameters", "defaultState", "states", "anyState"}, "an animator controller");
   auto ac = std::make_shared<AnimatorController>();
   if (j.contains("parameters")) {
     auto s = c.At("parameters");
@@ -94,7 +78,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Compile(const Json& j, L
     if (!ps.is_array()) c.Expected("an array of parameters", ps);
     for (size_t i = 0; i < ps.size(); ++i) {
       auto si = c.At(i);
-      CheckKeys(ps[i], c, {"name", "type", "default"}, "a parameter");
+      c.CheckKeys(ps[i], {"name", "type", "default"}, "a parameter");
       AnimatorParameter p;
       if (!ps[i].contains("name")) c.Fail("a parameter needs \"name\"");
       p.name = Read<std::string>(ps[i], "name", c, "");
@@ -118,7 +102,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Compile(const Json& j, L
     for (size_t i = 0; i < states.size(); ++i) {
       auto si = c.At(i);
       const Json& sj = states[i];
-      CheckKeys(sj, c, {"name", "clip", "speed", "speedParameter", "transitions"}, "a state");
+      c.CheckKeys(sj, {"name", "clip", "speed", "speedParameter", "transitions"}, "a state");
       AnimatorState st;
       if (!sj.contains("name")) c.Fail("a state needs \"name\"");
       st.name = Read<std::string>(sj, "name", c, "");

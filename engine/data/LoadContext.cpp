@@ -20,4 +20,17 @@ void LoadContext::Expected(std::string_view what, const Json& got) const {
   Fail("expected " + std::string(what) + ", got " + DescribeJson(got));
 }
 
+void LoadContext::CheckKeys(const Json& j, std::initializer_list<std::string_view> keys, std::string_view what) {
+  if (!j.is_object()) Expected("an object (" + std::string(what) + ")", j);
+  for (auto it = j.begin(); it != j.end(); ++it) {
+    bool known = false;
+    for (auto k : keys) known |= it.key() == k;
+    if (known) continue;
+    std::string list;
+    for (auto k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
+    auto s = At(it.key());
+    Fail("unknown key \"" + it.key() + "\" of " + std::string(what) + " (keys: " + list + ")");
+  }
+}
+
 }  // namespace cw

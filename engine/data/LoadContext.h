@@ -1,6 +1,7 @@
 #pragma once
 // What compiling a data file needs: the file, where in it we are, and the objects
 // of the file that references may name.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,8 @@ class LoadContext {
   // Throws DataError: "<file>:<line>:<col>: at <pointer>: <message>".
   [[noreturn]] void Fail(std::string_view message) const;
   [[noreturn]] void Expected(std::string_view what, const Json& got) const;
+  // `j` must be an object with no keys but `keys`; `what` names it in the message.
+  void CheckKeys(const Json& j, std::initializer_list<std::string_view> keys, std::string_view what);
 
   class Scope {
    public:

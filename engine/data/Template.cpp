@@ -39,16 +39,7 @@ class Compiler {
  private:
   // Pass 1: the object table (names, ids, component types) that references resolve in.
   void Collect(const Json& j, int parent, const std::string& parentPath) {
-    if (!j.is_object()) ctx_.Expected("an object", j);
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      bool known = false;
-      for (auto k : kObjectKeys) known |= it.key() == k;
-      if (!known) {
-        auto s = ctx_.At(it.key());
-        ctx_.Fail("unknown key \"" + it.key() +
-                  "\" of an object (keys: name, id, layer, active, position, rotation, scale, components, children, template)");
-      }
-    }
+    ctx_.CheckKeys(j, kObjectKeys, "an object");
     int index = static_cast<int>(nodes_.size());
     nodes_.emplace_back();
     table_.nodes.emplace_back();
@@ -185,13 +176,9 @@ std::shared_ptr<Template> Template::LoadAsset(AssetSource& source) {
   Compiler c(f, t->nodes_);
   const Json& root = f.root();
   if (root.is_object() && root.contains("objects")) {
+    c.ctx().CheckKeys(root, {"objects"}, "a scene");
     auto s = c.ctx().At("objects");
     if (!root["objects"].is_array()) c.ctx().Expected("an array of objects", root["objects"]);
-    for (auto it = root.begin(); it != root.end(); ++it)
-      if (it.key() != "objects") {
-        auto sk = c.ctx().At(it.key());
-        c.ctx().Fail("unknown key \"" + it.key() + "\" of a scene (keys: objects)");
-      }
     t->isScene_ = true;
     c.CompileRoots(root["objects"]);
   } else {

@@ -32,12 +32,7 @@ std::function<void(EventList&, const InstanceContext&)> EventList::CompileData(c
   for (size_t i = 0; i < j.size(); ++i) {
     auto si = c.At(i);
     const Json& r = j[i];
-    if (!r.is_object()) c.Expected("a reaction {\"target\", \"component\", \"op\", \"arg\"}", r);
-    for (auto it = r.begin(); it != r.end(); ++it)
-      if (it.key() != "target" && it.key() != "component" && it.key() != "op" && it.key() != "arg") {
-        auto sk = c.At(it.key());
-        c.Fail("unknown key \"" + it.key() + "\" of a reaction (keys: target, component, op, arg)");
-      }
+    c.CheckKeys(r, {"target", "component", "op", "arg"}, "a reaction");
     for (auto key : {"target", "component", "op"})
       if (!r.contains(key)) c.Fail(std::string("a reaction needs \"") + key + "\"");
     Compiled e{};
@@ -74,17 +69,10 @@ std::function<void(EventList&, const InstanceContext&)> EventList::CompileData(c
       if (!r.contains("arg")) c.Fail(e.op->name + " takes " + std::string(ArgKindName(e.op->arg)) + " \"arg\"");
       auto s = c.At("arg");
       const Json& a = r["arg"];
-      switch (e.op->arg) {
-        case ArgKind::Bool: e.arg = Codec<bool>::Parse(a, c); break;
-        case ArgKind::Int: e.arg = Codec<int>::Parse(a, c); break;
-        case ArgKind::Float: e.arg = Codec<float>::Parse(a, c); break;
-        case ArgKind::String: e.arg = Codec<std::string>::Parse(a, c); break;
-        case ArgKind::Object:
-          e.argObject = CompileObjectRef(a, c, nullptr, {});
-          e.arg = Ref<GameObject>();
-          break;
-        case ArgKind::None: break;
-      }
+      if (e.op->arg == ArgKind::Object)
+        e.argObject = CompileObjectRef(a, c, nullptr, {});
+      else
+        e.arg = ParseArg(a, e.op->arg, c);
     }
     out.push_back(std::move(e));
   }
@@ -99,6 +87,18 @@ std::function<void(EventList&, const InstanceContext&)> EventList::CompileData(c
       list.reactions_.push_back(std::move(r));
     }
   };
+}
+
+ArgValue EventList::ParseArg(const Json& j, ArgKind kind, LoadContext& c) {
+  switch (kind) {
+    case ArgKind::Bool: return Codec<bool>::Parse(j, c);
+    case ArgKind::Int: return Codec<int>::Parse(j, c);
+    case ArgKind::Float: return Codec<float>::Parse(j, c);
+    case ArgKind::String: return Codec<std::string>::Parse(j, c);
+    case ArgKind::Object: c.Fail("an object argument is not possible here");
+    case ArgKind::None: break;
+  }
+  return {};
 }
 
 Json EventList::WriteData(const EventList& e) {

@@ -35,6 +35,9 @@ class EventList {
 
   static std::function<void(EventList&, const InstanceContext&)> CompileData(const Json& j, LoadContext& c);
   static Json WriteData(const EventList& e);
+  // The value of an operation's argument as data gives it (not object references,
+  // which need the file's objects); fails for a wrong kind.
+  static ArgValue ParseArg(const Json& j, ArgKind kind, LoadContext& c);
 
  private:
   std::vector<EventReaction> reactions_;
