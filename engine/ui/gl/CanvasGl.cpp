@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "engine/render/gl/GlProgram.h"
 #include "engine/ui/CanvasDrawList.h"
 #include "engine/ui/Sprite.h"
 
@@ -36,22 +37,6 @@ void main() { o_color = texture(u_texture, v_uv) * v_color; }
 // Textures unused for this many frames are freed (font sizes and sprites that went away).
 constexpr uint64_t kMaxTextureAge = 300;
 
-GLuint Compile(GLenum type, const char* source, std::string& error) {
-  GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
-  glCompileShader(s);
-  GLint ok = 0;
-  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = {};
-    glGetShaderInfoLog(s, sizeof log, nullptr, log);
-    error = std::string("canvas shader: ") + log;
-    glDeleteShader(s);
-    return 0;
-  }
-  return s;
-}
-
 }  // namespace
 
 CanvasGl::~CanvasGl() {
@@ -59,31 +44,13 @@ CanvasGl::~CanvasGl() {
   glDeleteBuffers(1, &vertexBuffer_);
   glDeleteBuffers(1, &indexBuffer_);
   glDeleteVertexArrays(1, &vao_);
-  if (program_) glDeleteProgram(program_);
 }
 
 bool CanvasGl::Init(std::string& error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, kVertex, error);
-  if (!vs) return false;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, kFragment, error);
-  if (!fs) {
-    glDeleteShader(vs);
-    return false;
-  }
-  program_ = glCreateProgram();
-  glAttachShader(program_, vs);
-  glAttachShader(program_, fs);
-  glLinkProgram(program_);
-  glDeleteShader(vs);
-  glDeleteShader(fs);
-  GLint ok = 0;
-  glGetProgramiv(program_, GL_LINK_STATUS, &ok);
-  if (!ok) {
-    error = "canvas shader: the program does not link";
-    return false;
-  }
-  screenSize_ = glGetUniformLocation(program_, "u_screen");
-  sampler_ = glGetUniformLocation(program_, "u_texture");
+  program_ = GlProgram::Build("canvas", kVertex, kFragment, error);
+  if (!program_) return false;
+  screenSize_ = program_->Uniform("u_screen");
+  sampler_ = program_->Uniform("u_texture");
   glGenVertexArrays(1, &vao_);
   glGenBuffers(1, &vertexBuffer_);
   glGenBuffers(1, &indexBuffer_);
@@ -110,7 +77,7 @@ int CanvasGl::Draw(const CanvasDrawList& list, int width, int height) {
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
+    glUseProgram(program_->id());
     glUniform2f(screenSize_, static_cast<float>(width), static_cast<float>(height));
     glUniform1i(sampler_, 0);
     glActiveTexture(GL_TEXTURE0);

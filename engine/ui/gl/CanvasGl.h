@@ -4,13 +4,17 @@
 // current context for its whole life.
 #include <GLES3/gl3.h>
 
+#include "engine/render/gl/GlProgram.h"
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 namespace cw {
 
 class CanvasDrawList;
+
 
 class CanvasGl {
  public:
@@ -29,7 +33,8 @@ class CanvasGl {
     uint64_t version = 0;
     uint64_t lastUsed = 0;
   };
-  GLuint program_ = 0, vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
+  std::unique_ptr<GlProgram> program_;
+  GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
   GLint screenSize_ = -1, sampler_ = -1;
   uint64_t frame_ = 0;
   std::unordered_map<uint64_t, Texture> textures_;  // by sprite id
