@@ -75,9 +75,10 @@ class TypeBuilder {
   }
 
   // A property set through code (getter and setter), authored like a field.
-  template <class V, class C>
-  TypeBuilder& Property(const char* name, V (C::*get)() const, void (C::*set)(V)) {
-    using M = std::remove_cvref_t<V>;
+  template <class G, class S, class C>
+  TypeBuilder& Property(const char* name, G (C::*get)() const, void (C::*set)(S)) {
+    using M = std::remove_cvref_t<G>;
+    static_assert(std::is_same_v<M, std::remove_cvref_t<S>>, "a property's getter and setter take one type");
     FieldDesc<Host> f;
     f.name = name;
     f.compile = [set](const Json& j, LoadContext& c) -> typename FieldDesc<Host>::Setter {

@@ -38,7 +38,8 @@ void Collider::OnDisable() {
 }
 
 void Collider::Describe(TypeBuilder<Collider>& d) {
-  d.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger);
+  d.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
+      .Property("material", &Collider::sharedMaterial, &Collider::SetSharedMaterial);
 }
 
 CW_REGISTER_COMPONENT(Collider);

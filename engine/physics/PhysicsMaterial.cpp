@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "engine/data/Describe.h"
+
+CW_ENUM_NAMES(cw::PhysicsMaterialCombine, "Average", "Minimum", "Multiply", "Maximum");
+
 namespace cw {
 
 float PhysicsMaterial::Combine(float a, PhysicsMaterialCombine modeA, float b, PhysicsMaterialCombine modeB) {
@@ -25,6 +29,12 @@ CombinedContactMaterial PhysicsMaterial::CombinePair(const PhysicsMaterial& a, c
 const PhysicsMaterial& PhysicsMaterial::Default() {
   static const PhysicsMaterial material;
   return material;
+}
+
+void PhysicsMaterial::Describe(TypeBuilder<PhysicsMaterial>& d) {
+  d.Field("dynamicFriction", &PhysicsMaterial::dynamicFriction).Field("staticFriction", &PhysicsMaterial::staticFriction);
+  d.Field("bounciness", &PhysicsMaterial::bounciness).Field("frictionCombine", &PhysicsMaterial::frictionCombine);
+  d.Field("bounceCombine", &PhysicsMaterial::bounceCombine);
 }
 
 }  // namespace cw

@@ -15,8 +15,14 @@ struct CombinedContactMaterial {
   float bounciness = 0;
 };
 
+template <class T>
+class TypeBuilder;
+
+// Shared by the colliders that use it; also an asset (a JSON record:
+// {"dynamicFriction": 0.2, "frictionCombine": "Minimum", ...}).
 class PhysicsMaterial {
  public:
+  static constexpr const char* kRecordName = "PhysicsMaterial";
   float dynamicFriction = 0.6f;
   float staticFriction = 0.6f;
   float bounciness = 0.0f;
@@ -36,6 +42,7 @@ class PhysicsMaterial {
 
   // What a collider without a material uses: friction 0.6, no bounce, average.
   static const PhysicsMaterial& Default();
+  static void Describe(TypeBuilder<PhysicsMaterial>& d);
 };
 
 }  // namespace cw
