@@ -94,7 +94,6 @@ class Scene {
   void AddHooks(Component& c);
   void RemoveHooks(Component& c);
   void Compact(int list);
-  void CallHook(Component& c, void (Component::*hook)());
   void StopComponent(Component& c);
   static std::vector<Ref<Component>> Snapshot(const GameObject& o);
 
