@@ -3,6 +3,7 @@
 #include "engine/data/Describe.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/physics/bullet/ColliderProxy.h"
 #include "engine/physics/bullet/PhysicsSystem.h"
 #include "engine/scene/GameObject.h"
 
@@ -16,7 +17,8 @@ void Collider::SetIsTrigger(bool trigger) {
 
 void Collider::SetSharedMaterial(std::shared_ptr<PhysicsMaterial> material) {
   material_ = std::move(material);
-  ShapeChanged();
+  // Contacts read the material every step: swapping it needs no rebuild of the shape.
+  if (proxy_) proxy_->material = material_;
 }
 
 Rigidbody* Collider::attachedRigidbody() const { return gameObject().GetComponentInParent<Rigidbody>(); }

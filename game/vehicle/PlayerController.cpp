@@ -32,8 +32,7 @@ Vec3 PlayerController::AngularVelocity() const { return myRigidbody ? myRigidbod
 
 void PlayerController::SetFriction(float fric) {
   mat->dynamicFriction = fric;
-  mat->staticFriction = fric;
-  if (Collider* c = collider.Get()) c->SetSharedMaterial(mat);  // contacts in progress pick it up
+  mat->staticFriction = fric;  // the collider shares `mat`: contacts see the change next step
 }
 
 void PlayerController::SetInputOverride(bool active, Vec2 value) {
