@@ -25,6 +25,22 @@ const cw::Vec3 kCarSize{2.0f, 1.5f, 4.0f};
 cw::Vec3 CarStart(int i) { return {float(i % 3 - 1) * 4.0f, 1.5f + float(i % 5) * 0.4f, 3.0f + float(i) * 6.0f}; }
 cw::Quat CarTilt(int i) { return cw::QuatFromEuler({float(i % 7) * 4.0f, float(i * 37 % 360), float(i % 4) * 5.0f}); }
 
+// Times single steps; every kStepsPerDrop steps the cars are dropped again, untimed, so
+// both worlds keep settling instead of sleeping.
+template <class Drop, class Step>
+void StepWithDrops(benchmark::State& state, Drop& drop, Step step) {
+  drop();
+  int n = 0;
+  for (auto _ : state) {
+    if (++n % kStepsPerDrop == 0) {
+      state.PauseTiming();
+      drop();
+      state.ResumeTiming();
+    }
+    step();
+  }
+}
+
 void RoadStepComponents(benchmark::State& state) {
   cw::EngineConfig config;
   config.deterministic = true;
@@ -52,16 +68,7 @@ void RoadStepComponents(benchmark::State& state) {
       cars[size_t(i)]->SetAngularVelocity({0, 0, 0});
     }
   };
-  drop();
-  int step = 0;
-  for (auto _ : state) {
-    if (++step % kStepsPerDrop == 0) {
-      state.PauseTiming();
-      drop();
-      state.ResumeTiming();
-    }
-    cw::Physics::Simulate(kDt);
-  }
+  StepWithDrops(state, drop, [] { cw::Physics::Simulate(kDt); });
 }
 
 void RoadStepRawBullet(benchmark::State& state) {
@@ -109,16 +116,7 @@ void RoadStepRawBullet(benchmark::State& state) {
       b.activate(true);
     }
   };
-  drop();
-  int step = 0;
-  for (auto _ : state) {
-    if (++step % kStepsPerDrop == 0) {
-      state.PauseTiming();
-      drop();
-      state.ResumeTiming();
-    }
-    world.stepSimulation(kDt, 0, kDt);
-  }
+  StepWithDrops(state, drop, [&] { world.stepSimulation(kDt, 0, kDt); });
   for (auto& c : cars) world.removeRigidBody(c.get());
   for (auto& t : tiles) world.removeCollisionObject(t.get());
 }
