@@ -11,6 +11,7 @@
 #include "engine/platform/PlatformOptions.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "game/GameTypes.h"
 
 int main(int argc, char** argv) {
   using namespace cw;
@@ -29,6 +30,10 @@ int main(int argc, char** argv) {
   if (opt.help) {
     std::printf("%s", kUsage);
     return 0;
+  }
+  if (!ComponentTypesLinked(error)) {
+    std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
+    return 1;
   }
 
   EngineConfig config;

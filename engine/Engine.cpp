@@ -195,6 +195,9 @@ void Engine::Frame(float realDelta) {
     LoadSceneNow(index);
     loadingNow_ = false;
   }
+  // Nothing is drawn before it has started: a scene loaded just now (or an object
+  // made after the per-frame hooks) gets its Start hooks here, not next frame.
+  scene_->RunPendingStarts();
   if (store_) store_->Flush();
   // 8. Culling and drawing.
   ForEachModule([&](EngineModule& m) { m.Render(); });

@@ -13,6 +13,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/scene/Dispatch.h"
 
 namespace cw {
 
@@ -157,11 +158,7 @@ void AnimationClip::Fire(const ClipEvent& e, GameObject& object) {
     const OpDesc* op = c->type()->FindOp(e.op);
     // The variant's alternatives are in the order of ArgKind.
     if (!op || op->arg != static_cast<ArgKind>(e.arg.index())) continue;
-    try {
-      op->call(*c, e.arg);
-    } catch (const std::exception& ex) {
-      Log::Error("animation event " + e.op + " on \"" + object.name() + "\" failed: " + ex.what());
-    }
+    Dispatch(c, op->name, [&] { op->call(*c, e.arg); });
   }
 }
 

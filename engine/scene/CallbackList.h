@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Dispatch.h"
 #include "engine/scene/Ref.h"
 
 namespace cw {
@@ -57,7 +58,7 @@ class CallbackList {
     std::vector<Entry> snapshot = entries_;
     for (const Entry& e : snapshot) {
       if (e.owned && !e.owner) continue;
-      e.fn(args...);
+      Dispatch(e.owner.Get(), "callback", [&] { e.fn(args...); });
     }
   }
 

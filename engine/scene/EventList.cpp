@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/data/Codec.h"
+#include "engine/scene/Dispatch.h"
 
 namespace cw {
 
@@ -15,7 +16,7 @@ void EventList::Raise() const {
       Log::Warn("event list: '" + o->name() + "' has no " + r.type->name + " for " + r.op->name);
       continue;
     }
-    r.op->call(*c, r.arg);
+    Dispatch(c, r.op->name, [&] { r.op->call(*c, r.arg); });
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Dispatch.h"
 #include "engine/scene/Registry.h"
 #include "engine/time/Scheduler.h"
 
@@ -15,12 +16,8 @@ constexpr uint8_t kHookBits[3] = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate
 constexpr int kUpdate = 0, kFixed = 1, kLate = 2;
 }  // namespace
 
-void CallSafely(Component& c, void (Component::*hook)()) {
-  try {
-    (c.*hook)();
-  } catch (const std::exception& e) {
-    Log::Error(std::string(c.typeName()) + " on '" + c.gameObject().name() + "': " + e.what());
-  }
+void CallSafely(Component& c, void (Component::*hook)(), std::string_view name) {
+  Dispatch(&c, name, [&] { (c.*hook)(); });
 }
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
@@ -126,7 +123,7 @@ void Scene::RefreshActivation(const std::vector<GameObject*>& roots) {
     if (!c || c->destroying_ || !c->owner_->activeInHierarchy_) continue;
     if (!c->awoken_) {
       c->awoken_ = true;
-      CallSafely(*c, &Component::Awake);
+      CallSafely(*c, &Component::Awake, "Awake");
     }
     if ((c = r.Get()) && c->enabled_ && !c->enabledEffective_ && c->owner_->activeInHierarchy_ && !c->destroying_)
       EnableNow(*c);
@@ -137,7 +134,7 @@ void Scene::OnComponentAttached(Component& c) {
   if (!c.owner_->activeInHierarchy_) return;
   Ref<Component> r(&c);
   c.awoken_ = true;
-  CallSafely(c, &Component::Awake);
+  CallSafely(c, &Component::Awake, "Awake");
   if (r && c.enabled_ && !c.enabledEffective_ && c.owner_->activeInHierarchy_ && !c.destroying_) EnableNow(c);
 }
 
@@ -148,13 +145,13 @@ void Scene::EnableNow(Component& c) {
     c.startQueued_ = true;
     pendingStart_.emplace_back(&c);
   }
-  CallSafely(c, &Component::OnEnable);
+  CallSafely(c, &Component::OnEnable, "OnEnable");
 }
 
 void Scene::DisableNow(Component& c) {
   c.enabledEffective_ = false;
   RemoveHooks(c);
-  CallSafely(c, &Component::OnDisable);
+  CallSafely(c, &Component::OnDisable, "OnDisable");
 }
 
 std::vector<Ref<Component>> Scene::Snapshot(const GameObject& o) {
@@ -200,13 +197,13 @@ void Scene::Compact(int list) {
   h.holes = 0;
 }
 
-void Scene::RunHooks(int list, void (Component::*hook)()) {
+void Scene::RunHooks(int list, void (Component::*hook)(), std::string_view name) {
   HookList& h = hooks_[list];
   ++h.iterating;
   // Components enabled during the pass are appended past `n` and wait for the next one.
   for (size_t i = 0, n = h.items.size(); i < n; ++i) {
     Component* c = h.items[i];
-    if (c && c->started_) CallSafely(*c, hook);
+    if (c && c->started_) CallSafely(*c, hook, name);
   }
   --h.iterating;
   Compact(list);
@@ -223,14 +220,14 @@ void Scene::RunPendingStarts() {
       c->startQueued_ = false;
       if (c->started_ || !c->enabledEffective_) continue;  // queued again when re-enabled
       c->started_ = true;
-      CallSafely(*c, &Component::Start);
+      CallSafely(*c, &Component::Start, "Start");
     }
   }
 }
 
-void Scene::RunFixedUpdate() { RunHooks(kFixed, &Component::FixedUpdate); }
-void Scene::RunUpdate() { RunHooks(kUpdate, &Component::Update); }
-void Scene::RunLateUpdate() { RunHooks(kLate, &Component::LateUpdate); }
+void Scene::RunFixedUpdate() { RunHooks(kFixed, &Component::FixedUpdate, "FixedUpdate"); }
+void Scene::RunUpdate() { RunHooks(kUpdate, &Component::Update, "Update"); }
+void Scene::RunLateUpdate() { RunHooks(kLate, &Component::LateUpdate, "LateUpdate"); }
 
 // --- destruction -------------------------------------------------------------
 
@@ -263,7 +260,7 @@ void Scene::DestroyImmediate(Component* c) {
   c->destroying_ = true;
   RemoveHooks(*c);
   engine_.scheduler().CancelInvoke(c, {});
-  if (c->awoken_) CallSafely(*c, &Component::OnDestroy);
+  if (c->awoken_) CallSafely(*c, &Component::OnDestroy, "OnDestroy");
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == c; });
   if (it != o.components_.end()) o.components_.erase(it);
 }
@@ -291,7 +288,7 @@ void Scene::DestroyImmediate(GameObject* object) {
       c->destroying_ = true;
       RemoveHooks(*c);
       engine_.scheduler().CancelInvoke(c, {});
-      if (c->awoken_) CallSafely(*c, &Component::OnDestroy);
+      if (c->awoken_) CallSafely(*c, &Component::OnDestroy, "OnDestroy");
     }
   }
   if (Transform* p = object->transform_.parent_) {

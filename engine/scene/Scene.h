@@ -90,7 +90,7 @@ class Scene {
     f(*o);
     for (Transform* c : std::vector<Transform*>(o->transform().children())) VisitTree(&c->gameObject(), f);
   }
-  void RunHooks(int list, void (Component::*hook)());
+  void RunHooks(int list, void (Component::*hook)(), std::string_view name);
   void AddHooks(Component& c);
   void RemoveHooks(Component& c);
   void Compact(int list);
@@ -110,6 +110,6 @@ class Scene {
 
 // Calls a hook, logging (not propagating) what it throws, so one faulty component
 // cannot stop the frame.
-void CallSafely(Component& c, void (Component::*hook)());
+void CallSafely(Component& c, void (Component::*hook)(), std::string_view name);
 
 }  // namespace cw

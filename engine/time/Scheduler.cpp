@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Registry.h"
 #include "engine/time/Time.h"
+#include "engine/scene/Dispatch.h"
 
 namespace cw {
 
@@ -116,15 +117,7 @@ void Scheduler::Resume(RoutineRecord& r) {
   r.running = false;
   current_ = outer;
   if (r.root.done()) {
-    if (auto e = r.root.promise().error) {
-      try {
-        std::rethrow_exception(e);
-      } catch (const std::exception& ex) {
-        Log::Error(std::string("routine failed: ") + ex.what());
-      } catch (...) {
-        Log::Error("routine failed");
-      }
-    }
+    if (auto e = r.root.promise().error) Dispatch(r.owner.Get(), "routine", [&] { std::rethrow_exception(e); });
     Destroy(r);
   } else if (r.stopRequested) {
     Destroy(r);
@@ -158,6 +151,10 @@ size_t Scheduler::runningRoutines() const {
 }
 
 void Scheduler::Invoke(Component* owner, std::string_view operation, float delay, float interval) {
+  if (!owner) {
+    Log::Error("Invoke: no component given for \"" + std::string(operation) + "\"");
+    return;
+  }
   const OpDesc* op = owner->type() ? owner->type()->FindOp(operation) : nullptr;
   if (!op || op->arg != ArgKind::None) {
     Log::Error("Invoke: " + std::string(owner->typeName()) + " has no operation \"" + std::string(operation) +
@@ -179,6 +176,10 @@ bool Scheduler::IsInvoking(const Component* owner, std::string_view operation) c
 }
 
 void Scheduler::AfterRealtime(double ms, std::function<void()> action, Component* owner) {
+  if (!action) {
+    Log::Error("AfterRealtime: no action given");
+    return;
+  }
   realWaits_.push_back({owner != nullptr, owner, time_.realtime + ms / 1000.0, std::move(action), nextSeq_++});
 }
 
@@ -198,12 +199,7 @@ void Scheduler::Tick() {
       case WaitKind::ScaledTime: due = time_.time + kTimeSlack >= r.until; break;
       case WaitKind::RealTime: due = time_.realtime + kTimeSlack >= r.until; break;
       case WaitKind::Condition:
-        try {
-          due = r.condition();
-        } catch (const std::exception& e) {
-          Log::Error(std::string("routine condition failed: ") + e.what());
-          Destroy(r);
-        }
+        if (!Dispatch(r.owner.Get(), "routine condition", [&] { due = r.condition(); })) Destroy(r);
         break;
       case WaitKind::None: due = true; break;
     }
@@ -230,25 +226,17 @@ void Scheduler::Tick() {
   std::erase_if(delayed_, [](const Delayed& d) { return d.cancelled || !d.owner; });
   for (auto& [owner, op] : calls)
     if (Component* c = owner.Get()) {
-      try {
-        op->call(*c, {});
-      } catch (const std::exception& e) {
-        Log::Error("delayed call " + op->name + " failed: " + e.what());
-      }
+      Dispatch(c, op->name, [&] { op->call(*c, {}); });
     }
 
-  std::vector<RealWait> ready;
-  for (auto& w : realWaits_)
-    if (w.due <= time_.realtime + kTimeSlack) ready.push_back(std::move(w));
-  std::erase_if(realWaits_, [](const RealWait& w) { return !w.action; });
+  auto waiting = std::stable_partition(realWaits_.begin(), realWaits_.end(),
+                                       [&](const RealWait& w) { return w.due > time_.realtime + kTimeSlack; });
+  std::vector<RealWait> ready(std::make_move_iterator(waiting), std::make_move_iterator(realWaits_.end()));
+  realWaits_.erase(waiting, realWaits_.end());
   std::sort(ready.begin(), ready.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
   for (auto& w : ready) {
     if (w.owned && !w.owner) continue;
-    try {
-      w.action();
-    } catch (const std::exception& e) {
-      Log::Error(std::string("real-time wait failed: ") + e.what());
-    }
+    Dispatch(w.owner.Get(), "real-time wait", w.action);
   }
 }
 

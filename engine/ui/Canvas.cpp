@@ -8,6 +8,7 @@
 #include "engine/scene/EnabledList.h"
 #include "engine/ui/CanvasModule.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/scene/CreationOrder.h"
 
 namespace cw {
 
@@ -51,7 +52,7 @@ void Canvas::OnEnable() { canvases.Add(this); }
 void Canvas::OnDisable() { canvases.Remove(this); }
 
 void Canvas::Describe(TypeBuilder<Canvas>& d) {
-  d.Order(-1100);
+  d.Order(CreationOrder::kCanvas);
   d.Field("referenceResolution", &Canvas::referenceResolution)
       .Field("matchWidthOrHeight", &Canvas::matchWidthOrHeight)
       .Field("sortingOrder", &Canvas::sortingOrder);

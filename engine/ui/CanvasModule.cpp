@@ -16,6 +16,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Shadow.h"
 #include "engine/ui/gl/CanvasGl.h"
+#include "engine/scene/Dispatch.h"
 
 namespace cw {
 
@@ -131,11 +132,7 @@ void CanvasModule::Send(GameObject* target, void (*hook)(Component&, const Point
   for (auto& r : receivers) {
     Component* c = r.Get();
     if (!c || !c->isActiveAndEnabled()) continue;
-    try {
-      hook(*c, e);
-    } catch (const std::exception& ex) {
-      Log::Error(std::string(c->typeName()) + " on \"" + target->name() + "\": pointer event failed: " + ex.what());
-    }
+    Dispatch(c, "pointer event", [&] { hook(*c, e); });
   }
 }
 

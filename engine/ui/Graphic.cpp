@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
+#include "engine/scene/CreationOrder.h"
 
 namespace cw {
 
@@ -12,7 +13,7 @@ RectTransform* Graphic::rectTransform() const { return GetComponent<RectTransfor
 const Sprite* Graphic::Texture(float) const { return Sprite::White().get(); }
 
 void Graphic::Describe(TypeBuilder<Graphic>& d) {
-  d.Order(-900);
+  d.Order(CreationOrder::kGraphic);
   d.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
 }
 

@@ -3,6 +3,7 @@
 #include "engine/data/Describe.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
+#include "engine/scene/CreationOrder.h"
 
 namespace cw {
 
@@ -79,7 +80,7 @@ void RectTransform::Awake() { Layout(); }
 
 void RectTransform::Describe(TypeBuilder<RectTransform>& d) {
   // Placed before the components beside it read their positions when they are created.
-  d.Order(-1000);
+  d.Order(CreationOrder::kRectTransform);
   d.Field("anchorMin", &RectTransform::anchorMin)
       .Field("anchorMax", &RectTransform::anchorMax)
       .Field("pivot", &RectTransform::pivot)

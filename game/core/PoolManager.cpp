@@ -27,17 +27,18 @@ GameObject* PoolManager::Create(const Template& prefab, const Vec3& position, co
       for (const Ref<GameObject>& r : it->second) {
         GameObject* o = r.Get();
         if (!o || o->activeSelf()) continue;
+        // Copies: the enable and hand-out hooks may hand out more instances of the
+        // same template, which grows the lists under our feet.
+        Ref<GameObject> picked = r;
+        std::vector<Ref<Component>> list;
+        if (auto comps = pool.templateComponents.find(picked.Key()); comps != pool.templateComponents.end())
+          list = comps->second;
         o->transform().SetPosition(position);
         o->transform().SetRotation(rotation);
         o->SetActive(true);
-        auto comps = pool.templateComponents.find(r.Key());
-        if (comps != pool.templateComponents.end()) {
-          // A copy: a hand-out hook may hand out more instances and grow the map.
-          std::vector<Ref<Component>> list = comps->second;
-          for (const Ref<Component>& c : list)
-            if (auto* p = dynamic_cast<IPool*>(c.Get())) p->OnTakeFromPool();
-        }
-        return o;
+        for (const Ref<Component>& c : list)
+          if (auto* p = dynamic_cast<IPool*>(c.Get())) p->OnTakeFromPool();
+        return picked.Get();
       }
     }
     pool.AddInstance(prefab);

@@ -5,6 +5,7 @@
 #include "engine/data/Describe.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/store/Store.h"
+#include "engine/scene/CreationOrder.h"
 #include "game/analytics/Analytics.h"
 #include "game/level/Zone.h"
 
@@ -53,7 +54,7 @@ int LevelManager::completionsThisRun() { return *completions; }
 
 void LevelManager::Describe(TypeBuilder<LevelManager>& d) {
   // Created before everything else of its scene: the ground reads CurrentLevel when it is created.
-  d.Order(-1000).Field("levels", &LevelManager::levels);
+  d.Order(CreationOrder::kCatalogue).Field("levels", &LevelManager::levels);
 }
 
 CW_REGISTER_COMPONENT(LevelManager);

@@ -15,16 +15,21 @@
 namespace cw {
 
 void PlayerController::Awake() {
-  cam = Camera::main();
   instance = this;
   myRigidbody = GetComponent<Rigidbody>();
-  joystick = scene().FindObjectOfType<Joystick>(true);
   collider = GetComponent<Collider>();
   mat = std::make_shared<PhysicsMaterial>();
   mat->bounciness = 0;
   mat->frictionCombine = PhysicsMaterialCombine::Minimum;
   if (Collider* c = collider.Get()) c->SetSharedMaterial(mat);
   SetFriction(0);
+}
+
+// Scene-wide collaborators are looked up once everything of the scene is enabled,
+// so the order of objects in the scene file does not matter.
+void PlayerController::Start() {
+  cam = Camera::main();
+  joystick = scene().FindObjectOfType<Joystick>(true);
 }
 
 Vec3 PlayerController::Velocity() const { return myRigidbody ? myRigidbody->velocity() : Vec3(0); }

@@ -41,6 +41,7 @@ class PlayerController : public Component {
   static float HeadingError(const Vec3& d, const Vec3& f);
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   void FixedUpdate() override;
   static void Describe(TypeBuilder<PlayerController>& d);

@@ -107,3 +107,32 @@ TEST_F(PoolFixture, ASceneLoadStartsAnEmptyPool) {
 }
 
 }  // namespace
+
+// A hand-out hook that takes another instance of the same template grows the
+// pool's lists while the first hand-out is still under way.
+class SpawnsSibling : public Component {
+ public:
+  static inline std::shared_ptr<const Template> prefab;
+  static inline int budget = 0;
+  void OnEnable() override {
+    if (budget > 0 && budget--) PoolManager::Create(*prefab, {0, 0, 0});
+  }
+  static void Describe(TypeBuilder<SpawnsSibling>&) {}
+};
+CW_REGISTER_COMPONENT(SpawnsSibling);
+
+TEST_F(PoolFixture, AHookThatTakesMoreOfTheSameTemplateLeavesTheHandOutSound) {
+  dir.Write("twin.json", R"({"name": "Twin", "components": [{"type": "SpawnsSibling"}]})");
+  SpawnsSibling::prefab = Assets::Load<const Template>("twin.json");
+  SpawnsSibling::budget = 0;
+  PoolManager::Erase(PoolManager::Create(*SpawnsSibling::prefab, {0, 0, 0}));  // one free instance
+  SpawnsSibling::budget = 8;  // its hand-out now takes more, growing the list it was found in
+  GameObject* first = PoolManager::Create(*SpawnsSibling::prefab, {5, 0, 0});
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->name(), "Twin1");
+  EXPECT_EQ(first->transform().position().x, 5.0f);
+  EXPECT_TRUE(first->activeSelf());
+  auto* pool = engine->scene().Find("PoolManager")->GetComponent<PoolManager>();
+  EXPECT_EQ(pool->InstancesOf(*SpawnsSibling::prefab)->size(), 9u);
+  SpawnsSibling::prefab.reset();
+}

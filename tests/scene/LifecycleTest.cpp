@@ -126,7 +126,7 @@ const LifecycleCase kCases[] = {
      },
      {"A.Awake", "A.OnEnable", "A.Start", "B.Awake", "B.OnEnable", "B.Start", "A.FixedUpdate", "B.FixedUpdate",
       "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}},
-    {"CreatedDuringUpdateWaitsForTheNextFrame",
+    {"CreatedDuringUpdateStartsBeforeTheFrameDrawsAndUpdatesNextFrame",
      [](Engine& e) {
        GameObject* o = e.scene().CreateObject("o");
        Probe& a = AddProbe(o, "A");
@@ -139,7 +139,7 @@ const LifecycleCase kCases[] = {
        e.Frame();
      },
      {"A.Awake", "A.OnEnable", "A.Start", "A.FixedUpdate", "A.Update", "B.Awake", "B.OnEnable", "A.LateUpdate",
-      "--", "B.Start", "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}},
+      "B.Start", "--", "A.FixedUpdate", "B.FixedUpdate", "A.Update", "B.Update", "A.LateUpdate", "B.LateUpdate"}},
     {"DestroyDuringUpdateIsDeferredToFrameEnd",
      [](Engine& e) {
        Probe& a = AddProbe(e.scene().CreateObject("a"), "A");
@@ -255,7 +255,8 @@ TEST(Lifecycle, LoadRequestedInsideAFrameHappensAtItsEnd) {
     journal.clear();
     engine.Frame();
     EXPECT_EQ(journal, (std::vector<std::string>{"X.FixedUpdate", "X.Update", "X.LateUpdate", "X.OnDisable",
-                                                 "X.OnDestroy", "X.Awake", "X.OnEnable"}));
+                                                 "X.OnDestroy", "X.Awake", "X.OnEnable", "X.Start"}))
+        << "the new scene starts before the frame draws it";
     EXPECT_EQ(engine.scenesLoaded(), 2);
   }
 }

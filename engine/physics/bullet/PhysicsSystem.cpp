@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/bullet/ShapeBuilder.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Dispatch.h"
 
 namespace cw::bullet {
 namespace {
@@ -431,9 +432,9 @@ void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Eve
       Collider* other = sides[otherSide].Get();
       if (!comp || !other) continue;
       if (e == Event::Enter)
-        comp->OnTriggerEnter(*other);
+        cw::Dispatch(comp, "OnTriggerEnter", [&] { comp->OnTriggerEnter(*other); });
       else
-        comp->OnTriggerExit(*other);
+        cw::Dispatch(comp, "OnTriggerExit", [&] { comp->OnTriggerExit(*other); });
     }
   }
 }

@@ -1,0 +1,21 @@
+#pragma once
+// Creation order within one batch (a scene's roots, a template's copy): lower values
+// are created first, equal values in hierarchy order. Every type that must come
+// before or after others takes its slot from this one table, so the dependencies
+// between them read in one place. Slots are distinct: a tie would leave the order
+// to the file.
+namespace cw::CreationOrder {
+
+// The scene's catalogue records (the level catalogue): others read the current
+// level while they are created.
+inline constexpr int kCatalogue = -1200;
+// A canvas scales to the screen before the rectangles in it lay themselves out.
+inline constexpr int kCanvas = -1100;
+// Rectangles lay out before the components beside them read their positions.
+inline constexpr int kRectTransform = -1000;
+// Graphics read their rectangle when created.
+inline constexpr int kGraphic = -900;
+// Everything else.
+inline constexpr int kDefault = 0;
+
+}  // namespace cw::CreationOrder
