@@ -325,7 +325,11 @@ void Store::SetAside(const std::string& reason, std::optional<FileIdentity> read
            "), so nothing is written over it until it can be; starting with an empty store");
     return;
   }
-  Report(message + "; moved aside to " + target.string() + "; starting with an empty store");
+  if (target.empty())
+    message += "; it is gone already";
+  else
+    message += "; moved aside to " + target.string();
+  Report(message + "; starting with an empty store");
 }
 
 std::string Store::MoveAside(std::filesystem::path& target) {
@@ -333,13 +337,19 @@ std::string Store::MoveAside(std::filesystem::path& target) {
   for (int n = 1; n < 1000; ++n) {
     target = n == 1 ? base : base + "-" + std::to_string(n);
     // No replacing: two runs setting files aside in the same second must not erase each other's copy.
-    if (::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return {};
+    int result = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // A filesystem without no-replace renames: look first, then rename.
+      struct stat existing {};
+      if (::lstat(target.c_str(), &existing) == 0) continue;
+      result = ::rename(file_.c_str(), target.c_str());
+    }
+    if (result == 0) return {};
     if (errno == EEXIST) continue;
-    if (errno != EINVAL && errno != ENOSYS) return ErrnoText(errno);
-    // A filesystem without no-replace renames: look first, then rename.
-    struct stat existing {};
-    if (::lstat(target.c_str(), &existing) == 0) continue;
-    if (::rename(file_.c_str(), target.c_str()) == 0) return {};
+    if (errno == ENOENT) {
+      target.clear();  // nothing left there to protect
+      return {};
+    }
     return ErrnoText(errno);
   }
   return "no free name next to it";
@@ -351,7 +361,7 @@ std::string Store::Write() {
     if (const std::string error = MoveAside(target); !error.empty())
       return "the damaged file there still cannot be moved aside (" + error + ")";
     damagedInPlace_ = false;
-    Report("Store: the damaged " + file_.string() + " was moved aside to " + target.string());
+    if (!target.empty()) Report("Store: the damaged " + file_.string() + " was moved aside to " + target.string());
   }
 
   nlohmann::json doc = nlohmann::json::object();
