@@ -158,8 +158,9 @@ TEST(BadSave, RunsSharingADataDirectoryDoNotDisturbEachOther) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out.substr(0, 2000);
     EXPECT_EQ(out.find("Store:"), std::string::npos) << out.substr(0, 2000);
   }
+  // The last write wins; a run that started after another's completion plays on from it.
   const auto file = nlohmann::json::parse(ReadText(data.path() / "store.json"), nullptr, false);
-  EXPECT_EQ(file.value("level", -1), 2);
+  EXPECT_GE(file.value("level", -1), 2);
   for (const auto& entry : fs::directory_iterator(data.path()))
     EXPECT_FALSE(entry.path().filename().string().starts_with("store.json.tmp")) << entry.path();
 }
