@@ -1,5 +1,7 @@
 #include "game/level/LevelManager.h"
 
+#include <climits>
+
 #include "engine/Engine.h"
 #include "engine/core/AppStatic.h"
 #include "engine/data/Describe.h"
@@ -17,7 +19,8 @@ AppStatic<int> completions(0);
 
 void LevelManager::Awake() {
   instance = this;
-  _currentLevel = Engine::Current().store().GetInt("level", 0);
+  // A negative counter (a hand edit, a wrapped old save) would index before the catalogue.
+  _currentLevel = Engine::Current().store().GetInt("level", 0, 0, INT_MAX);
   if (auto* volume = GetComponent<PostProcessVolume>()) {
     const LevelInfo& level = CurrentLevel();
     volume->profile = level.location ? level.location->postProcessing : nullptr;
@@ -42,7 +45,7 @@ void LevelManager::CompleteLevel(int savedHumans) {
   LevelManager& m = *instance;
   float stars = StarValue(savedHumans, CurrentLevel().humanCount);
   m.currentLevelAnalytics->ProgressionComplete().CustomEvent("stars", stars);
-  ++m._currentLevel;
+  m._currentLevel = SaturatingAdd(m._currentLevel, 1);
   Engine::Current().store().SetInt("level", m._currentLevel);
   Engine::Current().store().Flush();  // progress is written at once, not at the end of the frame
   ++*completions;
