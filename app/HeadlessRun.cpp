@@ -104,7 +104,8 @@ Json ReadWatch(Engine& engine, const std::string& path) {
 
 int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<ScriptEvent>& script, int maxFrames) {
   // Without --frames each level played gets ten minutes of game time; --frames caps the run.
-  const int levelCap = maxFrames > 0 ? 0 : static_cast<int>(std::ceil(600.0 / engine.config().frameTime));
+  constexpr double kLevelSeconds = 10 * 60;
+  const long long levelCap = maxFrames > 0 ? 0 : std::llround(std::ceil(kLevelSeconds / engine.config().frameTime));
 
   ScriptedInput* input = Input::script();
   // A script that steers drives like a player in the window: no forced movement then.
@@ -114,10 +115,10 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   size_t next = 0;
   int levelsDone = 0;
   int scenes = -1;
-  int levelStartFrame = 0;
+  long long levelStartFrame = 0;
   LevelStats stats;
   double sumMs = 0, maxMs = 0;
-  int frames = 0;
+  long long frames = 0;  // many levels in a row may pass an int's range
   int completionsAtStart = LevelManager::completionsThisRun();
   bool fell = false;
   for (; (maxFrames <= 0 || frames < maxFrames) && !engine.quitRequested(); ++frames) {
@@ -170,7 +171,7 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   Json out;
   out["frames"] = frames;
   out["seconds"] = engine.time().time;
-  out["frameMsMean"] = frames ? sumMs / frames : 0.0;
+  out["frameMsMean"] = frames ? sumMs / static_cast<double>(frames) : 0.0;
   out["frameMsMax"] = maxMs;
   out["loadMs"] = engine.lastLoadMs();
   out["scene"] = engine.scene().name();

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <limits>
 
 #include "engine/data/DataError.h"
@@ -65,6 +66,42 @@ bool ReadRegularFile(const std::string& path, std::string& text, std::string& er
   return true;
 }
 
+// Events nest three deep; a deeper file is refused before it reaches the JSON reader
+// (its place finder recurses per level). Strings and comments are skipped.
+bool CheckNesting(const std::string& path, std::string_view text, std::string& error) {
+  constexpr int kMaxDepth = 16;
+  int depth = 0;
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '\n') {
+      ++line;
+      lineStart = i + 1;
+    } else if (c == '"') {
+      for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      for (i += 2; i + 1 < text.size() && !(text[i] == '*' && text[i + 1] == '/'); ++i)
+        if (text[i] == '\n') {
+          ++line;
+          lineStart = i + 1;
+        }
+      ++i;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) {
+        error = path + ":" + std::to_string(line) + ":" + std::to_string(i - lineStart + 1) +
+                ": nested deeper than an input script can be (" + std::to_string(kMaxDepth) + " levels)";
+        return false;
+      }
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
 double Number(const Json& j, double lo, double hi, LoadContext& c, const std::string& what) {
   if (!j.is_number()) c.Expected(what, j);
   const double v = j.get<double>();
@@ -72,13 +109,14 @@ double Number(const Json& j, double lo, double hi, LoadContext& c, const std::st
   return v;
 }
 
-Vec2 Pair(const Json& j, double lo, double hi, LoadContext& c, const std::string& what) {
+// [x, y], each from lo to hi.
+Vec2 Pair(const Json& j, int lo, int hi, LoadContext& c, const std::string& what) {
   if (!j.is_array() || j.size() != 2) c.Expected(what, j);
+  const std::string each = "a number from " + std::to_string(lo) + " to " + std::to_string(hi);
   Vec2 v;
-  for (size_t k = 0; k < 2; ++k) {
-    auto s = c.At(k);
-    v[static_cast<int>(k)] = static_cast<float>(Number(j[k], lo, hi, c, "a number from " + std::to_string(int(lo)) +
-                                                                           " to " + std::to_string(int(hi))));
+  for (int k = 0; k < 2; ++k) {
+    auto s = c.At(static_cast<size_t>(k));
+    v[k] = static_cast<float>(Number(j[static_cast<size_t>(k)], lo, hi, c, each));
   }
   return v;
 }
@@ -98,7 +136,7 @@ ScriptEvent ParseEvent(const Json& e, LoadContext& c) {
   }
   if (e.contains("joystick")) {
     auto s = c.At("joystick");
-    ev.joystick = Pair(e["joystick"], -1, 1, c, "a deflection [x, y] from -1 to 1");
+    ev.joystick = Pair(e["joystick"], -1, 1, c, "a deflection [x, y]");
   }
   if (e.contains("at")) {
     auto s = c.At("at");
@@ -128,7 +166,7 @@ ScriptEvent ParseEvent(const Json& e, LoadContext& c) {
 
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error) {
   std::string text;
-  if (!ReadRegularFile(path, text, error)) return false;
+  if (!ReadRegularFile(path, text, error) || !CheckNesting(path, text, error)) return false;
   std::vector<ScriptEvent> events;
   try {
     DataFile file(path, std::move(text));

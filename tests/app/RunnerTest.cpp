@@ -131,6 +131,7 @@ struct BadRun {
 
 TEST_F(Runner, BadInputScriptsAndCommandLinesAreReportedNotRun) {
   const std::string big = "[" + std::string(5u << 20, ' ') + "]";
+  const std::string deep = R"([{"at": )" + std::string(100000, '[') + std::string(100000, ']') + R"(, "t": "x"}])";
   mkfifo((data.path() / "fifo").c_str(), 0600);
   const BadRun rows[] = {
       {"press given a string", {"--input", "SCRIPT"}, R"([{"t": 0, "press": "yes"}])", {"SCRIPT:1:", "/0/press", "true or false"}},
@@ -149,6 +150,7 @@ TEST_F(Runner, BadInputScriptsAndCommandLinesAreReportedNotRun) {
       {"events out of order", {"--input", "SCRIPT"}, R"([{"t": 2, "press": true}, {"t": 1, "release": true}])", {"/1/t", "order"}},
       {"not a list", {"--input", "SCRIPT"}, R"({"t": 0, "press": true})", {"SCRIPT", "an array"}},
       {"broken JSON", {"--input", "SCRIPT"}, "[{\"t\": 0,", {"SCRIPT:1:", "invalid JSON"}},
+      {"nested too deep", {"--input", "SCRIPT"}, deep.c_str(), {"SCRIPT:1:", "nested deeper"}},
       {"script too large", {"--input", "SCRIPT"}, big.c_str(), {"SCRIPT", "larger than"}},
       {"script is a folder", {"--input", data.path().string()}, nullptr, {"is a folder"}},
       {"script is a device", {"--input", "/dev/zero"}, nullptr, {"/dev/zero", "not a regular file"}},
