@@ -37,13 +37,7 @@ void SmartInvoke::Info::Release(float scaledTime, float unscaledTime) {
   if (a) a();
 }
 
-bool SmartInvoke::TearingDown() {
-  if (SmartInvoke* s = _instance.Get()) return s->scene().unloading();
-  for (const Ref<GameObject>& r : tearingDownRoots_)
-    if (r) return true;
-  tearingDownRoots_.clear();
-  return false;
-}
+bool SmartInvoke::TearingDown() { return Engine::Current().scene().unloading(); }
 
 SmartInvoke* SmartInvoke::Existing() {
   SmartInvoke* s = _instance.Get();
@@ -143,13 +137,6 @@ void SmartInvoke::Update() {
   }
   std::erase_if(update, [](const std::shared_ptr<Info>& e) { return !e->subscribed; });
   DropFired();
-}
-
-void SmartInvoke::OnDestroy() {
-  if (!scene().unloading()) return;
-  tearingDownRoots_.clear();
-  for (GameObject* r : scene().roots())
-    if (!r->isDestroying()) tearingDownRoots_.emplace_back(r);
 }
 
 void SmartInvoke::Describe(TypeBuilder<SmartInvoke>&) {}

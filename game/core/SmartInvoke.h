@@ -49,22 +49,18 @@ class SmartInvoke : public Component {
   const std::vector<std::shared_ptr<Info>>& delegates() const { return delegates_; }
 
   void Update() override;
-  void OnDestroy() override;
   static void Describe(TypeBuilder<SmartInvoke>& d);
 
  private:
   static SmartInvoke* instance();
   static void Unsubscribe(Info& info);
-  // While the scene that holds the scheduler is being unloaded, no scheduler can be made:
-  // calls made from the dying objects' hooks have nowhere to go.
+  // While the active scene is being unloaded, its scheduler is going or gone and no new one
+  // may be made in it: calls from the dying objects' hooks have nowhere to go.
   static bool TearingDown();
   static Routine WaitThenRun(MyPredicate p, std::function<void()> a);
   void DropFired();
 
   static inline Ref<SmartInvoke> _instance;
-  // The other root objects of a scene whose scheduler died while the scene was unloading;
-  // the teardown lasts while any of them lives.
-  static inline std::vector<Ref<GameObject>> tearingDownRoots_;
 
   std::vector<std::shared_ptr<Info>> delegates_;
   // The running countdowns in order of subscription; entries that stop are skipped and

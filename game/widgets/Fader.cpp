@@ -52,7 +52,7 @@ void Fader::Update() {
   if (!g) return;
   const float dt = realtime ? Time::unscaledDeltaTime() : Time::deltaTime();
   if (dt < kHitch) coef_ += dt * fadingSpeed;
-  g->color = Color::Lerp(prevColor, targetColor_, std::clamp(coef_, 0.0f, 1.0f));
+  g->color = coef_ >= 1 ? targetColor_ : Color::Lerp(prevColor, targetColor_, std::clamp(coef_, 0.0f, 1.0f));
   if (coef_ >= 1 && g->color.a == 0) g->SetEnabled(false);
 }
 
