@@ -14,6 +14,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Joystick.h"
+#include "game/hud/Sticker.h"
+#include "game/hud/UICounter.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/road/Road.h"
@@ -65,11 +67,13 @@ struct LevelStats {
   bool reachedEnd = false;
   int tilesBroken = 0;
   float vehicleZ = 0;
+  int nutsWon = 0;
 };
 
 LevelStats Snapshot(LevelStats s) {
   if (Road* r = Road::instance.Get()) s.tilesBroken = r->tilesBroken();
   if (PlayerController* p = PlayerController::instance.Get()) s.vehicleZ = p->transform().position().z;
+  if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
   return s;
 }
 
@@ -183,6 +187,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["vehicleZ"] = stats.vehicleZ;
   out["storedLevel"] = engine.store().GetInt("level", 0);
   out["levelsCompleted"] = levelsDone;
+  out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
+  out["nutsWon"] = stats.nutsWon;
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);
