@@ -8,14 +8,18 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/time/Routine.h"
 
 namespace cw {
 
 class Camera;
 class Collider;
 class Joystick;
+class MeshRenderer;
 class PhysicsMaterial;
 class Rigidbody;
+class Template;
+class UICounter;
 
 class PlayerController : public Component {
  public:
@@ -23,6 +27,16 @@ class PlayerController : public Component {
   float speed = 0;
   float angularSpeed = 0;
   std::vector<Ref<GameObject>> wheels;
+
+  // Falls. Below the ground level the vehicle spends a nut from `nutCounter`, is thrown up at
+  // `force`, and for `damageCooldown` s flickers `flickeringFrequency` times a second and passes
+  // through everything; further falls in that time are ignored. With no nut left the level
+  // fails and is played again. Once the level is completed falls no longer count.
+  float damageCooldown = 0;
+  float force = 0;
+  float flickeringFrequency = 0;
+  std::shared_ptr<const Template> damageParticle;
+  Ref<UICounter> nutCounter;
 
   static inline Ref<PlayerController> instance;
 
@@ -40,6 +54,13 @@ class PlayerController : public Component {
   // The steering law's heading error in degrees for a desired direction d and forward f.
   static float HeadingError(const Vec3& d, const Vec3& f);
 
+  // Whether the damage flicker runs (the vehicle passes through everything meanwhile).
+  bool flickering() const { return flickering_; }
+  // Falls handled, nuts spent on them and levels failed by them in this run (for tools).
+  static int fallsThisRun();
+  static int nutsSpentThisRun();
+  static int failuresThisRun();
+
   void Awake() override;
   void Start() override;
   void Update() override;
@@ -48,6 +69,10 @@ class PlayerController : public Component {
 
  private:
   void SetForces(float deltaTime);
+  void CheckFall();
+  void OnGroundTouched();
+  Routine DamageFlickering();
+  void SetRenderersOn(bool on, bool toggle);
 
   Ref<Rigidbody> myRigidbody;
   Vec2 input_{0};
@@ -59,6 +84,11 @@ class PlayerController : public Component {
   std::shared_ptr<PhysicsMaterial> mat;
   bool overrideInput_ = false;
   Vec2 overrideValue_{0};
+
+  float lastDamageTime = 0;
+  std::vector<Ref<MeshRenderer>> renderers;
+  RoutineHandle flicker_ = 0;
+  bool flickering_ = false;
 };
 
 }  // namespace cw

@@ -5,6 +5,7 @@
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 #include "game/level/LevelManager.h"
+#include "game/level/MainMenu.h"
 #include "game/road/Road.h"
 #include "game/vehicle/PlayerController.h"
 
@@ -42,6 +43,9 @@ TEST_F(RealLevel, ForcedMovementReachesTheEndOfLevelZeroBeforeTheCollapse) {
   }
   ASSERT_EQ(LevelManager::completionsThisRun(), 1) << "the end tile was not reached";
   EXPECT_GT(lowest, -1.0f) << "the vehicle stayed on the road";
+  // What the results panel's next-level button does; the scene loads again after the switch.
+  MainMenu::SwitchLevel();
+  for (int i = 0; engine->scenesLoaded() < 2 && i < 3 * 60; ++i) engine->Frame();
 
   EXPECT_EQ(engine->store().GetInt("level", -1), 1);
   std::vector<nlohmann::json> lines;
