@@ -11,6 +11,8 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Canvas.h"
@@ -67,6 +69,28 @@ struct StickDriver {
   }
 };
 
+Vec2 ScreenCentre() { return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f}; }
+
+// Plays a script's events that are due at game time `t`, and keeps a held stick deflected.
+struct ScriptPlayer {
+  const std::vector<ScriptEvent>& script;
+  StickDriver stick;
+  size_t next = 0;
+  void BeforeFrame(ScriptedInput* input, Engine& engine, double t, bool ignore) {
+    bool wasDown = stick.down;
+    for (; next < script.size() && script[next].t <= t + 1e-9; ++next) {
+      const ScriptEvent& e = script[next];
+      if (!input || ignore) continue;
+      const Vec2 at = e.at.value_or(ScreenCentre());
+      if (e.joystick) stick.Set(*input, *e.joystick);
+      if (e.press) input->Press(at);
+      if (e.release) input->Release(at);
+      if (e.key) input->Key(*e.key);
+    }
+    if (input) stick.Hold(*input, engine, stick.down && !wasDown);
+  }
+};
+
 // Taps as a finger does: down in one frame, up in the next.
 struct Tapper {
   bool releaseDue = false;
@@ -85,8 +109,6 @@ struct Tapper {
     return true;
   }
 };
-
-Vec2 ScreenCentre() { return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f}; }
 
 // Whether play has started in this scene: the start screen waits for a tap on a first load.
 bool PlayStarted() {
@@ -163,10 +185,9 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   bool forced = !opt.idle && !steers;
   // Without a script (or when idle) the runner plays the start screen and the results itself.
   bool autoTaps = opt.inputFile.empty() || opt.idle;
-  StickDriver stick;
+  ScriptPlayer player{script};
   Tapper tapper;
   double lastButtonTap = -1e9;
-  size_t next = 0;
   int levelsDone = 0;
   int scenes = -1;
   long long levelStartFrame = 0;
@@ -192,18 +213,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
     }
     if (levelCap > 0 && frames - levelStartFrame >= levelCap) break;
     double t = engine.time().time;
-    bool wasDown = stick.down;
     if (input) tapper.Step(*input);
-    for (; next < script.size() && script[next].t <= t + 1e-9; ++next) {
-      const ScriptEvent& e = script[next];
-      if (!input || opt.idle) continue;
-      const Vec2 at = e.at.value_or(ScreenCentre());
-      if (e.joystick) stick.Set(*input, *e.joystick);
-      if (e.press) input->Press(at);
-      if (e.release) input->Release(at);
-      if (e.key) input->Key(*e.key);
-    }
-    if (input) stick.Hold(*input, engine, stick.down && !wasDown);
+    player.BeforeFrame(input, engine, t, opt.idle);
     if (input && autoTaps) {
       Vec2 at;
       if (!PlayStarted()) {
@@ -274,6 +285,26 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   std::fflush(stderr);
   std::printf("%s\n", out.dump().c_str());
   return 0;
+}
+
+int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const std::vector<ScriptEvent>& script) {
+  RenderModule* render = engine.GetModule<RenderModule>();
+  if (!render || !render->hasDevice()) {
+    Log::Error("--screenshot: the platform was not installed with a GL device");
+    return 1;
+  }
+  ScriptPlayer player{script};
+  for (int i = 0; i < platform.frames && !engine.quitRequested(); ++i) {
+    player.BeforeFrame(Input::script(), engine, engine.time().time, false);
+    if (i == platform.frames - 1) render->RequestCapture();
+    engine.Frame(engine.config().frameTime);
+  }
+  const std::vector<uint8_t> pixels = render->TakeCapture();
+  if (pixels.empty()) {
+    Log::Error("--screenshot: no frame was drawn");
+    return 1;
+  }
+  return PngWriter::Write(platform.screenshotPath, render->captureWidth(), render->captureHeight(), pixels) ? 0 : 1;
 }
 
 }  // namespace cw
