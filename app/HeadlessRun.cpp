@@ -18,6 +18,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/road/Road.h"
+#include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
 
 namespace cw {
@@ -118,11 +119,15 @@ struct LevelStats {
   bool reachedEnd = false;
   int tilesBroken = 0;
   float vehicleZ = 0;
+  int grabbedBefore = 0, thrownBefore = 0;  // the run's counts when the level started
+  int carsGrabbed = 0, carsThrown = 0;
 };
 
 LevelStats Snapshot(LevelStats s) {
   if (Road* r = Road::instance.Get()) s.tilesBroken = r->tilesBroken();
   if (PlayerController* p = PlayerController::instance.Get()) s.vehicleZ = p->transform().position().z;
+  s.carsGrabbed = GrabObject::carsGrabbedThisRun() - s.grabbedBefore;
+  s.carsThrown = GrabObject::carsThrownThisRun() - s.thrownBefore;
   return s;
 }
 
@@ -182,6 +187,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, int maxFrames) {
       scenes = engine.scenesLoaded();
       stats = LevelStats{};
       stats.level = LevelManager::instance ? LevelManager::CurrentLevelID() : -1;
+      stats.grabbedBefore = GrabObject::carsGrabbedThisRun();
+      stats.thrownBefore = GrabObject::carsThrownThisRun();
       if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(forced);
     }
     double t = engine.time().time;
@@ -237,6 +244,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, int maxFrames) {
   out["vehicleZ"] = stats.vehicleZ;
   out["storedLevel"] = engine.store().GetInt("level", 0);
   out["levelsCompleted"] = levelsDone;
+  out["carsGrabbed"] = stats.carsGrabbed;
+  out["carsThrown"] = stats.carsThrown;
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);
