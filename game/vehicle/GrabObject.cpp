@@ -27,6 +27,7 @@ AppStatic<int> thrownCount(0);
 
 constexpr float kDensity = 1.25f;
 constexpr float kDegToRad = 0.017453292f;
+constexpr float kTieDegrees = 1e-3f;
 
 void ShowSelectionHint() {
   // HUD SEAM: Hint.ShowHint(1) once the tutorial hints are in.
@@ -58,7 +59,8 @@ int GrabObject::NearestOrientation(const Quat& carRotation, const Quat& pointRot
     Quat b = glm::normalize(pointRotation * table[static_cast<size_t>(i)]);
     float dot = std::abs(glm::dot(a, b));
     float angle = glm::degrees(2.0f * std::acos(std::min(dot, 1.0f)));
-    if (angle < best) {
+    // Poses equally close to two orientations differ only by rounding: the lower index wins.
+    if (angle < best - kTieDegrees) {
       best = angle;
       index = i;
     }
@@ -134,8 +136,8 @@ void GrabObject::Grab(GameObject* point) {
     Log::Warn("car '" + gameObject().name() + "' was handed no grab point");
     return;
   }
-  startGrabPosition = transform().position();
-  startGrabRotation = transform().rotation();
+  startGrabPosition = placedPosition_ = transform().position();
+  startGrabRotation = placedRotation_ = transform().rotation();
   additionalQuaternionIdx = NearestOrientation(startGrabRotation, point->transform().rotation());
   currentFixTimeNormalized = 1;
   moveHighlight = true;
@@ -183,10 +185,12 @@ Quat GrabObject::CarryRotation() const {
 void GrabObject::SetKinematicForces(float deltaTime) {
   Rigidbody* rb = myRigidbody_.Get();
   if (!rb) return;
+  // Measured from where the car was placed last frame: the physics step in between
+  // moved it by last frame's velocity, which would feed back into this one.
   Vec3 targetForward = CarryRotation() * kForward;
-  float a = SignedAngle(transform().forward(), targetForward, kUp);
+  float a = SignedAngle(placedRotation_ * kForward, targetForward, kUp);
   rb->SetAngularVelocity({0, a * kDegToRad / deltaTime, 0});
-  rb->SetVelocity((CarryPosition() - transform().position()) / deltaTime);
+  rb->SetVelocity((CarryPosition() - placedPosition_) / deltaTime);
 }
 
 void GrabObject::LateUpdate() {
@@ -204,11 +208,13 @@ void GrabObject::LateUpdate() {
     const Quat targetRotation = CarryRotation();
     if (c > 0) {
       const float k = std::clamp(c, 0.0f, 1.0f);
-      transform().SetPositionAndRotation(target + (startGrabPosition - target) * k,
-                                         glm::slerp(targetRotation, startGrabRotation, k));
+      placedPosition_ = target + (startGrabPosition - target) * k;
+      placedRotation_ = glm::slerp(targetRotation, startGrabRotation, k);
     } else {
-      transform().SetPositionAndRotation(target, targetRotation);
+      placedPosition_ = target;
+      placedRotation_ = targetRotation;
     }
+    transform().SetPositionAndRotation(placedPosition_, placedRotation_);
   }
 
   // 2. Side limit, on the centre of mass in the world.

@@ -98,6 +98,9 @@ class GrabObject : public Component, public IPool {
   bool countedGrab_ = false;
   // Our entries on the outline's ColorSwapped list that have not run yet.
   int pendingOn_ = 0;
+  // Where the carrying put the car last frame.
+  Vec3 placedPosition_{0};
+  Quat placedRotation_{1, 0, 0, 0};
   // The centre of mass in the body's frame, kept from before the colliders went off.
   Vec3 carriedCentre_{0};
   int pendingOff_ = 0;
