@@ -1,6 +1,4 @@
-// The grab on the real level scene, played headless through the input path.
-#include <nlohmann/json.hpp>
-
+// The grab on the real level scene, played headless: taps go through the input path.
 #include "GameFixture.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -32,41 +30,55 @@ struct GrabOnLevel : ::testing::Test {
     ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
   }
+  void Tap() {
+    Vec2 centre(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
+    Input::script()->Tap(centre);
+  }
+  // Frames until `done` holds, at most `limit`; the number run, or -1.
+  template <class F>
+  int FramesUntil(F done, int limit) {
+    for (int f = 1; f <= limit; ++f) {
+      engine->Frame();
+      if (done()) return f;
+    }
+    return -1;
+  }
 };
 
-TEST_F(GrabOnLevel, Debug) {
-  PlayerController* p = PlayerController::instance.Get();
-  p->SetForcedMovement(true);
-  ScriptedInput* in = Input::script();
-  Vec2 c(Screen::width() * 0.5f, Screen::height() * 0.5f);
-  for (int f = 0; f < 1000; ++f) {
-    double t = engine->time().time;
-    int k = static_cast<int>((t - 0.2) / 0.6 + 1e-9);
-    double phase = t - 0.2 - k * 0.6;
-    if (t >= 0.2 && phase < 1.0 / 60 - 1e-9) in->Press(c);
-    if (t >= 0.25 && std::abs(phase - 0.05) < 0.5 / 60) in->Release(c);
-    engine->Frame();
-    p = PlayerController::instance.Get();
-    Scanner* s = Scanner::instance.Get();
-    GameObject* pk = engine->scene().Find("car_pickup1");
-    if (f >= 640 && f < 700 && pk && p) printf("F%d veh z=%.3f y=%.3f v=(%.2f %.2f %.2f) pick=(%.2f %.2f %.2f) rot=(%.0f %.0f %.0f) grabbed=%d\n", f, p->transform().position().z, p->transform().position().y, p->Velocity().x, p->Velocity().y, p->Velocity().z, pk->transform().position().x, pk->transform().position().y, pk->transform().position().z, pk->transform().eulerAngles().x, pk->transform().eulerAngles().y, pk->transform().eulerAngles().z, pk->GetComponent<GrabObject>()->grabbed());
-    if (f % 20 == 0 && p && s) {
-      GrabObject* sel = s->Selected();
-      printf("f%d z=%.2f hands=%d moving=%d sel=%s live=%d grab=%d in=%zu k=%.2f v=%.2f\n", f, p->transform().position().z, p->handsUp(), p->handsMoving(),
-             sel ? sel->gameObject().name().c_str() : "-", GrabObject::IsLive(sel), s->grabNow(), s->inTrigger().size(), p->CurrentPushFactor(), p->Velocity().z);
-    }
-  }
+TEST_F(GrabOnLevel, TapLiftsTheCarInFrontAndASecondTapOffTheRoadThrowsIt) {
+  PlayerController* vehicle = PlayerController::instance.Get();
+  ASSERT_TRUE(vehicle);
+  vehicle->SetForcedMovement(true);
+  for (int f = 0; f < 20; ++f) engine->Frame();
+  Scanner* scanner = Scanner::instance.Get();
+  ASSERT_TRUE(scanner);
+  ASSERT_GT(FramesUntil([&] { return GrabObject::IsLive(scanner->Selected()); }, 300), 0) << "no car came in front";
+  GrabObject* car = scanner->Selected();
+  int thrownBefore = GrabObject::carsThrownThisRun();
+
+  Tap();
+  engine->Frame();
+  ASSERT_TRUE(car->grabbed()) << "the tap lifted the selected car";
+  EXPECT_TRUE(vehicle->handsUp());
+  int glide = FramesUntil([&] { return glm::distance(car->transform().position(), car->CarryPosition()) < 1e-3f; }, 30);
+  EXPECT_GT(glide, 0);
+  EXPECT_LE(glide, 12) << "at the grab point within 0.2 s";
+  for (int f = 0; f < 30; ++f) engine->Frame();
+  EXPECT_TRUE(car->grabbed());
+  EXPECT_LT(glm::distance(car->transform().position(), car->CarryPosition()), 1e-3f) << "carried along";
+  EXPECT_LT(vehicle->CurrentPushFactor(), 1.0f) << "its mass slows the vehicle";
+
+  // Off the road's right side, carrying it over the edge.
+  vehicle->SetForcedMovement(false);
+  vehicle->SetInputOverride(true, {1, 0});
+  ASSERT_GT(FramesUntil([&] { return car->transform().position().x > 5.5f; }, 300), 0);
+  vehicle->SetInputOverride(true, {0, 0});
+  Tap();
+  engine->Frame();
+  EXPECT_FALSE(car->grabbed()) << "the second tap let it go";
+  EXPECT_GT(FramesUntil([&] { return car->scored(); }, 120), 0) << "it fell off the road and landed";
+  EXPECT_EQ(GrabObject::carsThrownThisRun(), thrownBefore + 1);
+  EXPECT_GT(vehicle->transform().position().y, -1.0f) << "the vehicle stayed on the road";
 }
 
 }  // namespace
-namespace {
-TEST_F(GrabOnLevel, Debug2) {
-  PlayerController* p = PlayerController::instance.Get();
-  p->SetInputOverride(true, {0, 0.6f});
-  for (int f = 0; f < 1200; ++f) {
-    engine->Frame();
-    p = PlayerController::instance.Get();
-    if (f % 40 == 0 && p) printf("f%d z=%.2f y=%.2f v=%.2f\n", f, p->transform().position().z, p->transform().position().y, p->Velocity().z);
-  }
-}
-}
