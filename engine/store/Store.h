@@ -14,14 +14,9 @@
 #include <string_view>
 #include <sys/types.h>
 
-namespace cw {
+#include "engine/core/Math.h"
 
-// Counters stop at the int bounds instead of wrapping (a wrapped level counter turns negative).
-constexpr int SaturatingAdd(int a, int b) {
-  int sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? INT_MAX : INT_MIN;
-}
+namespace cw {
 
 class Store {
  public:
