@@ -8,7 +8,7 @@
 namespace cw {
 
 void CarPlacement::Describe(TypeBuilder<CarPlacement>& d) {
-  d.Field("car", &CarPlacement::car).Field("position", &CarPlacement::position).Field("yaw", &CarPlacement::yaw);
+  d.Field("car", &CarPlacement::car).Required().Field("position", &CarPlacement::position).Field("yaw", &CarPlacement::yaw);
 }
 
 void LevelCars::Describe(TypeBuilder<LevelCars>& d) { d.Field("cars", &LevelCars::cars); }

@@ -334,8 +334,8 @@ void GrabObject::OnTakeFromPool() {
 }
 
 void GrabObject::Describe(TypeBuilder<GrabObject>& d) {
-  d.Field("rendererForHighlightColorization", &GrabObject::rendererForHighlightColorization);
-  d.Field("highlight", &GrabObject::highlight);
+  d.Field("rendererForHighlightColorization", &GrabObject::rendererForHighlightColorization).Required();
+  d.Field("highlight", &GrabObject::highlight).Required();
   d.Op("Select", &GrabObject::Select).Op("Unselect", static_cast<void (GrabObject::*)()>(&GrabObject::Unselect));
   d.Op("DestroyJoint", &GrabObject::DestroyJoint);
 }

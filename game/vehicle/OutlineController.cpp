@@ -63,7 +63,7 @@ Routine OutlineController::SwappingColor(Color newColor, uint64_t token) {
 }
 
 void OutlineController::Describe(TypeBuilder<OutlineController>& d) {
-  d.Field("pulseMaterial", &OutlineController::pulseMaterial).Field("curve", &OutlineController::curve);
+  d.Field("pulseMaterial", &OutlineController::pulseMaterial).Required().Field("curve", &OutlineController::curve);
   d.Field("pulseLength", &OutlineController::pulseLength).Field("_applySpeed", &OutlineController::_applySpeed);
   d.Field("baseMultiplier", &OutlineController::baseMultiplier).Field("swapHalfTime", &OutlineController::swapHalfTime);
 }

@@ -67,7 +67,7 @@ void Scanner::OnTriggerExit(Collider& other) {
   }
 }
 
-void Scanner::Describe(TypeBuilder<Scanner>& d) { d.Field("point", &Scanner::point); }
+void Scanner::Describe(TypeBuilder<Scanner>& d) { d.Field("point", &Scanner::point).Required(); }
 
 CW_REGISTER_COMPONENT(Scanner);
 
