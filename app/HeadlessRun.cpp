@@ -14,6 +14,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Joystick.h"
+#include "game/hud/Sticker.h"
+#include "game/hud/UICounter.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/road/Road.h"
@@ -68,6 +70,7 @@ struct LevelStats {
   float vehicleZ = 0;
   int grabbedBefore = 0, thrownBefore = 0;  // the run's counts when the level started
   int carsGrabbed = 0, carsThrown = 0;
+  int nutsWon = 0;
 };
 
 LevelStats Snapshot(LevelStats s) {
@@ -75,6 +78,7 @@ LevelStats Snapshot(LevelStats s) {
   if (PlayerController* p = PlayerController::instance.Get()) s.vehicleZ = p->transform().position().z;
   s.carsGrabbed = GrabObject::carsGrabbedThisRun() - s.grabbedBefore;
   s.carsThrown = GrabObject::carsThrownThisRun() - s.thrownBefore;
+  if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
   return s;
 }
 
@@ -192,6 +196,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["levelsCompleted"] = levelsDone;
   out["carsGrabbed"] = stats.carsGrabbed;
   out["carsThrown"] = stats.carsThrown;
+  out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
+  out["nutsWon"] = stats.nutsWon;
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);

@@ -66,42 +66,6 @@ bool ReadRegularFile(const std::string& path, std::string& text, std::string& er
   return true;
 }
 
-// Events nest three deep; a deeper file is refused before it reaches the JSON reader
-// (its place finder recurses per level). Strings and comments are skipped.
-bool CheckNesting(const std::string& path, std::string_view text, std::string& error) {
-  constexpr int kMaxDepth = 16;
-  int depth = 0;
-  size_t line = 1, lineStart = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\n') {
-      ++line;
-      lineStart = i + 1;
-    } else if (c == '"') {
-      for (++i; i < text.size() && text[i] != '"' && text[i] != '\n'; ++i)
-        if (text[i] == '\\') ++i;
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '/') {
-      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-      for (i += 2; i + 1 < text.size() && !(text[i] == '*' && text[i + 1] == '/'); ++i)
-        if (text[i] == '\n') {
-          ++line;
-          lineStart = i + 1;
-        }
-      ++i;
-    } else if (c == '[' || c == '{') {
-      if (++depth > kMaxDepth) {
-        error = path + ":" + std::to_string(line) + ":" + std::to_string(i - lineStart + 1) +
-                ": nested deeper than an input script can be (" + std::to_string(kMaxDepth) + " levels)";
-        return false;
-      }
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
 double Number(const Json& j, double lo, double hi, LoadContext& c, const std::string& what) {
   if (!j.is_number()) c.Expected(what, j);
   const double v = j.get<double>();
@@ -166,7 +130,7 @@ ScriptEvent ParseEvent(const Json& e, LoadContext& c) {
 
 bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error) {
   std::string text;
-  if (!ReadRegularFile(path, text, error) || !CheckNesting(path, text, error)) return false;
+  if (!ReadRegularFile(path, text, error)) return false;
   std::vector<ScriptEvent> events;
   try {
     DataFile file(path, std::move(text));
@@ -184,11 +148,6 @@ bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>& out, std
     }
   } catch (const DataError& e) {
     error = e.what();
-    return false;
-  } catch (const Json::exception& e) {  // a number the JSON reader cannot hold (1e999)
-    std::string what = e.what();
-    const size_t p = what.find("] ");
-    error = path + ": invalid JSON: " + (p == std::string::npos ? what : what.substr(p + 2));
     return false;
   }
   out = std::move(events);

@@ -150,7 +150,7 @@ TEST_F(Runner, BadInputScriptsAndCommandLinesAreReportedNotRun) {
       {"events out of order", {"--input", "SCRIPT"}, R"([{"t": 2, "press": true}, {"t": 1, "release": true}])", {"/1/t", "order"}},
       {"not a list", {"--input", "SCRIPT"}, R"({"t": 0, "press": true})", {"SCRIPT", "an array"}},
       {"broken JSON", {"--input", "SCRIPT"}, "[{\"t\": 0,", {"SCRIPT:1:", "invalid JSON"}},
-      {"nested too deep", {"--input", "SCRIPT"}, deep.c_str(), {"SCRIPT:1:", "nested deeper"}},
+      {"nested too deep", {"--input", "SCRIPT"}, deep.c_str(), {"SCRIPT:1:", "levels of nested arrays"}},
       {"script too large", {"--input", "SCRIPT"}, big.c_str(), {"SCRIPT", "larger than"}},
       {"script is a folder", {"--input", data.path().string()}, nullptr, {"is a folder"}},
       {"script is a device", {"--input", "/dev/zero"}, nullptr, {"/dev/zero", "not a regular file"}},
