@@ -14,7 +14,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
+#include "game/core/ExtensionMethods.h"
 #include "game/core/PoolManager.h"
+#include "game/hud/Sticker.h"
+#include "game/level/Hint.h"
 #include "game/vehicle/OutlineController.h"
 #include "game/vehicle/PlayerController.h"
 
@@ -28,14 +31,6 @@ AppStatic<int> thrownCount(0);
 constexpr float kDensity = 1.25f;
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kTieDegrees = 1e-3f;
-
-void ShowSelectionHint() {
-  // HUD SEAM: Hint.ShowHint(1) once the tutorial hints are in.
-}
-
-void PlayLandingSticker(const Vec3&) {
-  // HUD SEAM: Sticker.PlaySticker(position) once the landing stickers are in.
-}
 
 }  // namespace
 
@@ -100,8 +95,7 @@ void GrabObject::Awake() {
     initialHighlightScale = h->transform().localScale();
     h->SetActive(false);
   }
-  Rigidbody* rb = GetComponent<Rigidbody>();
-  if (!rb) rb = &gameObject().AddComponent<Rigidbody>();
+  Rigidbody* rb = &ExtensionMethods::AddComponentOrGetIfExists<Rigidbody>(gameObject());
   myRigidbody_ = rb;
   rb->SetDensity(kDensity);
   rb->SetMass(rb->mass());
@@ -263,7 +257,7 @@ void GrabObject::Land() {
   scoreAdded = true;
   ++*thrownCount;
   Rigidbody* rb = myRigidbody_.Get();
-  PlayLandingSticker(rb ? rb->worldCenterOfMass() : transform().position());
+  Sticker::PlaySticker(rb ? rb->worldCenterOfMass() : transform().position());
   if (!rb) return;
   Vec3 v = rb->velocity();
   rb->SetVelocity({0.1f * v.x, 10, 0.1f * v.z});
@@ -276,7 +270,7 @@ void GrabObject::Subscribe(void (GrabObject::*op)(), int& pending) {
 }
 
 void GrabObject::Select() {
-  ShowSelectionHint();
+  Hint::ShowHint(1);
   moveHighlight = false;
   if (GameObject* h = highlight.Get()) h->transform().SetLocalScale(initialHighlightScale);
   Subscribe(&GrabObject::HighlightOn, pendingOn_);

@@ -6,6 +6,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
+#include "game/hud/Sticker.h"
+#include "game/hud/UICounter.h"
+#include "game/level/Hint.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/Scanner.h"
@@ -55,6 +58,11 @@ TEST_F(GrabOnLevel, TapLiftsTheCarInFrontAndASecondTapOffTheRoadThrowsIt) {
   ASSERT_GT(FramesUntil([&] { return GrabObject::IsLive(scanner->Selected()); }, 300), 0) << "no car came in front";
   GrabObject* car = scanner->Selected();
   int thrownBefore = GrabObject::carsThrownThisRun();
+  ASSERT_TRUE(Hint::Current());
+  EXPECT_TRUE(Hint::Current()->showedHints().at(1)) << "the first selected car asks for its hint";
+  UICounter* nuts = Sticker::NutCounter();
+  ASSERT_TRUE(nuts);
+  int nutsBefore = nuts->Count();
 
   Tap();
   engine->Frame();
@@ -78,6 +86,7 @@ TEST_F(GrabOnLevel, TapLiftsTheCarInFrontAndASecondTapOffTheRoadThrowsIt) {
   EXPECT_FALSE(car->grabbed()) << "the second tap let it go";
   EXPECT_GT(FramesUntil([&] { return car->scored(); }, 120), 0) << "it fell off the road and landed";
   EXPECT_EQ(GrabObject::carsThrownThisRun(), thrownBefore + 1);
+  EXPECT_GT(FramesUntil([&] { return nuts->Count() > nutsBefore; }, 240), 0) << "the landing's nuts reach the counter";
   EXPECT_GT(vehicle->transform().position().y, -1.0f) << "the vehicle stayed on the road";
 }
 
