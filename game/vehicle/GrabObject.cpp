@@ -194,7 +194,7 @@ void GrabObject::LateUpdate() {
   // 1. Carrying.
   if (_grabbed && !jointPoint) DestroyJoint();  // the grab point is gone: let go
   if (_grabbed) {
-    // A frame of no time has no velocity to give the car; it just stays in place.
+    // A frame of no time gives no velocity (it would be infinite); the car is still placed.
     if (dt > 0) SetKinematicForces(dt);
     currentFixTimeNormalized -= dt / fixTime;
     const float c = currentFixTimeNormalized;

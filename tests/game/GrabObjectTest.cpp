@@ -38,7 +38,7 @@ const NearestCase kNearest[] = {
     {"SlightlyTilted", {6, -8, 4}, {0, 0, 0}, 0},
     {"HalfWayBetweenAheadAndRightTakesAhead", {0, 45, 0}, {0, 0, 0}, 0},
     {"HalfWayBetweenRightAndBackTakesRight", {0, 135, 0}, {0, 0, 0}, 4},
-    {"TippedNoseDownIsNotInTheTable", {90, 0, 0}, {0, 0, 0}, 0},
+    {"NoseDownIsCarriedUpright", {90, 0, 0}, {0, 0, 0}, 0},
 };
 INSTANTIATE_TEST_SUITE_P(GrabObject, Orientation, ::testing::ValuesIn(kNearest), [](const auto& i) { return std::string(i.param.name); });
 
