@@ -25,6 +25,7 @@
 #include "game/level/MainMenu.h"
 #include "game/level/ResultsTab.h"
 #include "game/road/Road.h"
+#include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/widgets/UIButton.h"
 
@@ -135,12 +136,16 @@ struct LevelStats {
   bool reachedEnd = false;
   int tilesBroken = 0;
   float vehicleZ = 0;
+  int grabbedBefore = 0, thrownBefore = 0;  // the run's counts when the level started
+  int carsGrabbed = 0, carsThrown = 0;
   int nutsWon = 0;
 };
 
 LevelStats Snapshot(LevelStats s) {
   if (Road* r = Road::instance.Get()) s.tilesBroken = r->tilesBroken();
   if (PlayerController* p = PlayerController::instance.Get()) s.vehicleZ = p->transform().position().z;
+  s.carsGrabbed = GrabObject::carsGrabbedThisRun() - s.grabbedBefore;
+  s.carsThrown = GrabObject::carsThrownThisRun() - s.thrownBefore;
   if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
   return s;
 }
@@ -206,6 +211,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
       levelStartFrame = frames;
       stats = LevelStats{};
       stats.level = LevelManager::instance ? LevelManager::CurrentLevelID() : -1;
+      stats.grabbedBefore = GrabObject::carsGrabbedThisRun();
+      stats.thrownBefore = GrabObject::carsThrownThisRun();
       lastButtonTap = -1e9;
       // A steering script is the player's thumb from the first frame: the stick is there at once.
       if (steers)
@@ -270,6 +277,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["vehicleZ"] = stats.vehicleZ;
   out["storedLevel"] = engine.store().GetInt("level", 0);
   out["levelsCompleted"] = levelsDone;
+  out["carsGrabbed"] = stats.carsGrabbed;
+  out["carsThrown"] = stats.carsThrown;
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
   out["nutsWon"] = stats.nutsWon;
   out["stars"] = stars;

@@ -10,6 +10,7 @@
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
+#include "game/level/Hint.h"
 #include "game/level/MaskController.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/widgets/Fader.h"
@@ -25,11 +26,6 @@ constexpr float kLaterOpening = 0.05f;  // of fully open, around the vehicle on 
 // An object of the scene that asked for a switch: it goes with that scene, so the guard never
 // outlives the reload it stands for (nor a scene replaced some other way).
 AppStatic<Ref<GameObject>> switchPending;
-
-// HINT SEAM: the tutorial hints are not in this branch yet. Once they are merged these become
-// Hint::ShowHint(n) and Hint::ClearAllHints().
-void ShowHint(int /*hint*/) {}
-void ClearAllHints() {}
 
 }  // namespace
 
@@ -56,7 +52,7 @@ void MainMenu::Awake() { instance = this; }
 void MainMenu::Start() {
   maskController = scene().FindObjectOfType<MaskController>();
   if (*secondScenePerLaunch) {
-    ShowHint(2);
+    Hint::ShowHint(2);
     if (Fader* f = whiteFlash.Get()) f->FadeOff(0);
     HideLogo();
     if (Fader* f = tapToPlayText.Get()) f->FadeOff(0);
@@ -67,7 +63,7 @@ void MainMenu::Start() {
     StartGame();
     return;
   }
-  ClearAllHints();
+  Hint::ClearAllHints();  // every hint may show again in this run
   secondScenePerLaunch = true;
   if (Fader* f = whiteFlash.Get()) {
     f->FadeOn(kWhite, 0);
