@@ -5,9 +5,13 @@
 
 #include "FlowFixture.h"
 #include "engine/anim/Animator.h"
+#include "engine/data/Assets.h"
+#include "engine/data/Template.h"
+#include "engine/store/Store.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/time/Time.h"
+#include "game/level/Hint.h"
 #include "game/level/MainMenu.h"
 #include "game/level/MaskController.h"
 #include "game/vehicle/PlayerController.h"
@@ -29,6 +33,7 @@ struct Menu : cwtest::FlowFixture {
   MaskController* mask = nullptr;
   PlayerController* vehicle = nullptr;
   MainMenu* menu = nullptr;
+  Hint* hints = nullptr;
 
   Image& Faded(const std::string& name, Vec2 at) {
     RectTransform& r = Element(name, at, {400, 100});
@@ -39,6 +44,15 @@ struct Menu : cwtest::FlowFixture {
   }
   MainMenu& Build(float startupTime = 0.5f) {
     Make<Camera>("Camera", [](Camera&) {});
+    // Three tutorial hints, the first two shown in an earlier run.
+    std::vector<std::shared_ptr<const Template>> pieces;
+    for (int i = 0; i < 3; ++i) {
+      const std::string path = "hints/" + std::to_string(i) + ".json";
+      assets.Write(path, R"({"name": "Piece"})");
+      pieces.push_back(Assets::Load<const Template>(path));
+      engine->store().SetInt("showedHints" + std::to_string(i), i < 2 ? 1 : 0);
+    }
+    hints = &Make<Hint>("Hints", [&](Hint& h) { h.hints = pieces; });
     vehicle = &Make<PlayerController>("Vehicle", [](PlayerController& p) { p.transform().SetPosition({0, 0, 10}); });
     mask = &Make<MaskController>("Mask", [](MaskController& m) {
       m.maskShaderMaterial = std::make_shared<Material>("screen_mask");
@@ -81,12 +95,15 @@ struct LoadCase {
   bool maskClosedFirst;
   bool playing;                 // play started without a tap
   float logoHeading;            // canvas y the logo glides to
+  std::vector<bool> hintMarks;  // which tutorial hints count as shown
 };
 
 TEST_F(Menu, FirstAndLaterLoadsOfARun) {
   const LoadCase rows[] = {
-      {"first load of the run", false, 1 - 0.02f, 1, 1, false, false, 1400},
-      {"later load of the run", true, 0, 0, 0.05f, true, true, 2600},
+      {"first load of the run: every hint may show again", false, 1 - 0.02f, 1, 1, false, false, 1400,
+       {false, false, false}},
+      {"later load of the run: the steering hint is asked for", true, 0, 0, 0.05f, true, true, 2600,
+       {true, true, true}},
   };
   for (const LoadCase& row : rows) {
     SCOPED_TRACE(row.name);
@@ -102,6 +119,7 @@ TEST_F(Menu, FirstAndLaterLoadsOfARun) {
     EXPECT_EQ(m.gameStarted(), row.playing);
     EXPECT_EQ(vehicle->forcedMovement(), row.playing);
     EXPECT_FLOAT_EQ(m.currentLogoPosition().y, row.logoHeading);
+    EXPECT_EQ(hints->showedHints(), row.hintMarks);
     // The logo covers each frame 10 x frame time of the way that is left.
     const float before = LogoY();
     Frames(1);
