@@ -149,7 +149,7 @@ void BM_LevelFrame(benchmark::State& state) {
   engine.reset();
   std::filesystem::remove_all(tmp);
 }
-BENCHMARK(BM_LevelFrame)->Arg(250)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Arg(250)->Arg(2000)->Arg(20000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
