@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -15,11 +16,10 @@
 #include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
-#include "engine/ui/RectTransform.h"
+#include "game/autopilot/Autopilot.h"
+#include "game/autopilot/Thumb.h"
 #include "game/hud/Sticker.h"
-#include "game/hud/UIAnimationHelper.h"
 #include "game/hud/UICounter.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
@@ -27,7 +27,6 @@
 #include "game/road/Road.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
-#include "game/widgets/UIButton.h"
 
 namespace cw {
 
@@ -38,98 +37,28 @@ double NowMs() {
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
-// Where a joystick deflection is held on screen: the thumb goes down in the lower part
-// of the screen, and from the next frame on it is held at the deflection times the
-// ring's radius away (a press reads where the pointer is at the end of its frame).
-struct StickDriver {
-  bool down = false;
-  bool moveDue = false;
-  Vec2 anchor{0};
-  Vec2 axis{0};
-  void Set(ScriptedInput& in, Vec2 value) {
-    axis = value;
-    if (glm::length(axis) < 1e-6f) {
-      if (down) in.Release(anchor);
-      down = moveDue = false;
-      return;
-    }
-    if (!down) {
-      anchor = {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.2f};
-      in.Press(anchor);
-      down = true;
-    }
-    moveDue = true;
-  }
-  // Called once per frame before the frame runs.
-  void Hold(ScriptedInput& in, Engine& engine, bool justPressed) {
-    if (!down || !moveDue || justPressed) return;
-    float radius = 0.1f * static_cast<float>(Screen::width());
-    if (Joystick* j = engine.scene().FindObjectOfType<Joystick>(true)) radius = j->ScreenRadius();
-    in.Move(anchor + axis * radius);
-    moveDue = false;
-  }
-};
-
-Vec2 ScreenCentre() { return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f}; }
-
 // Plays a script's events that are due at game time `t`, and keeps a held stick deflected.
 struct ScriptPlayer {
   const std::vector<ScriptEvent>& script;
-  StickDriver stick;
+  Thumb& thumb;
   size_t next = 0;
   void BeforeFrame(ScriptedInput* input, Engine& engine, double t, bool ignore) {
-    bool wasDown = stick.down;
     for (; next < script.size() && script[next].t <= t + 1e-9; ++next) {
       const ScriptEvent& e = script[next];
       if (!input || ignore) continue;
-      const Vec2 at = e.at.value_or(ScreenCentre());
-      if (e.joystick) stick.Set(*input, *e.joystick);
+      const Vec2 at = e.at.value_or(Thumb::ScreenCentre());
+      if (e.screen) Screen::SetSize(static_cast<int>(e.screen->x), static_cast<int>(e.screen->y));
+      if (e.joystick) thumb.Steer(*input, *e.joystick);
       if (e.press) input->Press(at);
       if (e.release) input->Release(at);
+      if (e.move) input->Move(at);
       if (e.key) input->Key(*e.key);
+      if (e.keyDown) input->KeyDown(*e.keyDown);
+      if (e.keyUp) input->KeyUp(*e.keyUp);
     }
-    if (input) stick.Hold(*input, engine, stick.down && !wasDown);
+    if (input) thumb.EndFrame(*input, engine);
   }
 };
-
-// Taps as a finger does: down in one frame, up in the next.
-struct Tapper {
-  bool releaseDue = false;
-  Vec2 at{0};
-  // Called once per frame before anything else is queued.
-  void Step(ScriptedInput& in) {
-    if (!releaseDue) return;
-    in.Release(at);
-    releaseDue = false;
-  }
-  bool Tap(ScriptedInput& in, Vec2 p) {
-    if (releaseDue) return false;
-    in.Press(p);
-    at = p;
-    releaseDue = true;
-    return true;
-  }
-};
-
-// Whether play has started in this scene: the start screen waits for a tap on a first load.
-bool PlayStarted() {
-  MainMenu* m = MainMenu::instance.Get();
-  return !m || m->gameStarted();
-}
-
-// The next-level button once it has slid into view, and the screen point at its centre.
-UIButton* NextLevelButton(Vec2& screenPoint) {
-  ResultsTab* r = ResultsTab::instance.Get();
-  UIAnimationHelper* h = r && r->finished() ? r->nextLevelButton.Get() : nullptr;
-  if (!h || !h->showing() || glm::length(h->ShowPosition() - h->transform().position()) > 2.0f) return nullptr;
-  UIButton* b = h->gameObject().GetComponentInChildren<UIButton>();
-  RectTransform* rt = b ? b->GetComponent<RectTransform>() : nullptr;
-  Canvas* canvas = rt ? rt->canvas() : nullptr;
-  if (!canvas || !b->isActiveAndEnabled()) return nullptr;
-  const Vec3 p = rt->transform().position();
-  screenPoint = canvas->CanvasToScreen(Vec2(p.x, p.y) + rt->rect().center());
-  return b;
-}
 
 struct LevelStats {
   int level = -1;
@@ -139,6 +68,7 @@ struct LevelStats {
   int grabbedBefore = 0, thrownBefore = 0;  // the run's counts when the level started
   int carsGrabbed = 0, carsThrown = 0;
   int nutsWon = 0;
+  int rescued = 0;
 };
 
 LevelStats Snapshot(LevelStats s) {
@@ -147,6 +77,8 @@ LevelStats Snapshot(LevelStats s) {
   s.carsGrabbed = GrabObject::carsGrabbedThisRun() - s.grabbedBefore;
   s.carsThrown = GrabObject::carsThrownThisRun() - s.thrownBefore;
   if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
+  if (ResultsTab* r = ResultsTab::instance.Get())
+    if (UICounter* humans = r->humanCounter.Get()) s.rescued = humans->added();
   return s;
 }
 
@@ -179,19 +111,24 @@ Json ReadWatch(Engine& engine, const std::string& path) {
   return f ? f->write(*c) : Json(nullptr);
 }
 
-int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<ScriptEvent>& script, int maxFrames) {
+Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& script, int maxFrames) {
   // Without --frames each level played gets ten minutes of game time; --frames caps the run.
   constexpr double kLevelSeconds = 10 * 60;
   const long long levelCap = maxFrames > 0 ? 0 : std::llround(std::ceil(kLevelSeconds / engine.config().frameTime));
 
   ScriptedInput* input = Input::script();
+  const std::vector<ScriptEvent>& events = script.events;
+  // A recording is played as the player gave it: nothing forced, shown or tapped for it.
+  const bool recorded = script.recorded.has_value() && !opt.idle;
   // A script that steers drives like a player in the window: no forced movement then.
-  bool steers = std::any_of(script.begin(), script.end(), [](const ScriptEvent& e) { return e.joystick.has_value(); });
-  bool forced = !opt.idle && !steers;
+  bool steers = !recorded && std::any_of(events.begin(), events.end(), [](const ScriptEvent& e) { return e.joystick.has_value(); });
+  bool forced = !opt.idle && !steers && !recorded && !opt.autopilot;
   // Without a script (or when idle) the runner plays the start screen and the results itself.
-  bool autoTaps = opt.inputFile.empty() || opt.idle;
-  ScriptPlayer player{script};
-  Tapper tapper;
+  bool autoTaps = (opt.inputFile.empty() || opt.idle) && !opt.autopilot;
+  Thumb thumb;
+  ScriptPlayer player{events, thumb};
+  std::optional<Autopilot> autopilot;
+  if (opt.autopilot) autopilot.emplace();
   double lastButtonTap = -1e9;
   int levelsDone = 0;
   int scenes = -1;
@@ -220,21 +157,25 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
     }
     if (levelCap > 0 && frames - levelStartFrame >= levelCap) break;
     double t = engine.time().time;
-    if (input) tapper.Step(*input);
-    player.BeforeFrame(input, engine, t, opt.idle);
+    if (autopilot && input) {
+      autopilot->BeforeFrame(engine, *input);
+    } else {
+      if (input) thumb.BeginFrame(*input);
+      player.BeforeFrame(input, engine, t, opt.idle);
+    }
     if (input && autoTaps) {
       Vec2 at;
-      if (!PlayStarted()) {
-        tapper.Tap(*input, ScreenCentre());
-      } else if (!opt.idle && !MainMenu::Switching() && NextLevelButton(at) && t - lastButtonTap >= 0.5) {
-        if (tapper.Tap(*input, at)) lastButtonTap = t;  // again if a tap went astray
+      if (!Autopilot::PlayStarted()) {
+        thumb.Tap(*input, Thumb::ScreenCentre());
+      } else if (!opt.idle && !MainMenu::Switching() && Autopilot::NextLevelButtonPoint(at) && t - lastButtonTap >= 0.5) {
+        if (thumb.Tap(*input, at)) lastButtonTap = t;  // again if a tap went astray
       }
     }
     // Forced movement holds from the start of play to the level's end, whatever the start-up
     // list of the scene does with it; a steering script has none.
     if (PlayerController* p = PlayerController::instance.Get()) {
       if (steers) p->SetForcedMovement(false);
-      else if (forced && PlayStarted() && !ResultsTab::LevelCompleted()) p->SetForcedMovement(true);
+      else if (forced && Autopilot::PlayStarted() && !ResultsTab::LevelCompleted()) p->SetForcedMovement(true);
     }
     LevelStats before = Snapshot(stats);
     double t0 = NowMs();
@@ -286,24 +227,32 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["falls"] = falls;
   out["nutsSpent"] = PlayerController::nutsSpentThisRun() - spentAtStart;
   out["scenesLoaded"] = engine.scenesLoaded();
+  out["rescued"] = stats.rescued;
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);
     out["watch"] = w;
   }
+  return out;
+}
+
+int RunHeadlessGame(Engine& engine, const AppOptions& opt, const InputScript& script, int maxFrames) {
+  const Json out = PlayHeadless(engine, opt, script, maxFrames);
   std::fflush(stderr);
   std::printf("%s\n", out.dump().c_str());
   return 0;
 }
 
-int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const std::vector<ScriptEvent>& script) {
+int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const InputScript& script) {
   RenderModule* render = engine.GetModule<RenderModule>();
   if (!render || !render->hasDevice()) {
     Log::Error("--screenshot: the platform was not installed with a GL device");
     return 1;
   }
-  ScriptPlayer player{script};
+  Thumb thumb;
+  ScriptPlayer player{script.events, thumb};
   for (int i = 0; i < platform.frames && !engine.quitRequested(); ++i) {
+    if (ScriptedInput* in = Input::script()) thumb.BeginFrame(*in);
     player.BeforeFrame(Input::script(), engine, engine.time().time, false);
     if (i == platform.frames - 1) render->RequestCapture();
     engine.Frame(engine.config().frameTime);

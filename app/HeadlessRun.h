@@ -1,6 +1,6 @@
 #pragma once
 // The headless game runner: plays levels with forced movement (or idle), through
-// scripted input when given, and prints one closing JSON line. Also the scripted screenshot.
+// scripted input or the autopilot, and prints one closing JSON line. Also the scripted screenshot.
 #include <nlohmann/json.hpp>
 
 #include "app/InputScript.h"
@@ -11,12 +11,16 @@ namespace cw {
 
 class Engine;
 
-// Returns the process exit code. `maxFrames` caps the run; 0 gives each level ten minutes.
-int RunHeadlessGame(Engine& engine, const AppOptions& options, const std::vector<ScriptEvent>& script, int maxFrames);
+// Plays as the options say (forced movement, idle, a script, a recording or the autopilot)
+// and returns the closing line's object. `maxFrames` caps the run; 0 gives each level ten minutes.
+nlohmann::json PlayHeadless(Engine& engine, const AppOptions& options, const InputScript& script, int maxFrames);
+
+// PlayHeadless with the closing line printed; returns the process exit code.
+int RunHeadlessGame(Engine& engine, const AppOptions& options, const InputScript& script, int maxFrames);
 
 // --screenshot with --input: the script played through the same input path, the last of
 // `platform.frames` frames written as the PNG.
-int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const std::vector<ScriptEvent>& script);
+int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const InputScript& script);
 
 // The value at `path`: "Object/Child.position" or "Object:Component.field".
 // Null when the object, component or field is not there.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -90,8 +91,17 @@ bool Flag(const Json& j, LoadContext& c) {
   return j.get<bool>();
 }
 
+std::optional<Key> KeyNamed(const Json& j, LoadContext& c) {
+  if (!j.is_string()) c.Expected("a key name", j);
+  const std::string name = j.get<std::string>();
+  std::optional<Key> k = KeyFromName(name);
+  if (!k) c.Fail("unknown key \"" + name + "\"");
+  return k;
+}
+
 ScriptEvent ParseEvent(const Json& e, LoadContext& c) {
-  c.CheckKeys(e, {"t", "joystick", "press", "release", "at", "key"}, "an input event");
+  c.CheckKeys(e, {"t", "joystick", "press", "release", "move", "at", "key", "keyDown", "keyUp", "screen"},
+              "an input event");
   ScriptEvent ev;
   if (!e.contains("t")) c.Fail("an input event needs \"t\", its time in seconds");
   {
@@ -114,44 +124,147 @@ ScriptEvent ParseEvent(const Json& e, LoadContext& c) {
     auto s = c.At("release");
     ev.release = Flag(e["release"], c);
   }
+  if (e.contains("move")) {
+    auto s = c.At("move");
+    ev.move = Flag(e["move"], c);
+    if (ev.move && !ev.at) c.Fail("a move needs \"at\", the window pixels it goes to");
+  }
   if (e.contains("key")) {
     auto s = c.At("key");
-    if (!e["key"].is_string()) c.Expected("a key name", e["key"]);
-    const std::string name = e["key"].get<std::string>();
-    ev.key = KeyFromName(name);
-    if (!ev.key) c.Fail("unknown key \"" + name + "\"");
+    ev.key = KeyNamed(e["key"], c);
   }
-  if (!e.contains("joystick") && !e.contains("press") && !e.contains("release") && !e.contains("key"))
-    c.Fail("an input event needs one of \"joystick\", \"press\", \"release\", \"key\"");
+  if (e.contains("keyDown")) {
+    auto s = c.At("keyDown");
+    ev.keyDown = KeyNamed(e["keyDown"], c);
+  }
+  if (e.contains("keyUp")) {
+    auto s = c.At("keyUp");
+    ev.keyUp = KeyNamed(e["keyUp"], c);
+  }
+  if (e.contains("screen")) {
+    auto s = c.At("screen");
+    const Vec2 size = Pair(e["screen"], 1, kMaxWindowSide, c, "a window size [width, height]");
+    if (size.x != std::floor(size.x) || size.y != std::floor(size.y)) c.Expected("a window size in whole pixels", e["screen"]);
+    ev.screen = size;
+  }
+  if (!e.contains("joystick") && !e.contains("press") && !e.contains("release") && !e.contains("move") &&
+      !e.contains("key") && !e.contains("keyDown") && !e.contains("keyUp") && !e.contains("screen"))
+    c.Fail("an input event needs one of \"joystick\", \"press\", \"release\", \"move\", \"key\", \"keyDown\", "
+           "\"keyUp\", \"screen\"");
   return ev;
+}
+
+std::vector<ScriptEvent> ParseEvents(const Json& list, LoadContext& c) {
+  if (!list.is_array()) c.Expected("an array of timed input events", list);
+  std::vector<ScriptEvent> events;
+  for (size_t i = 0; i < list.size(); ++i) {
+    auto s = c.At(i);
+    ScriptEvent ev = ParseEvent(list[i], c);
+    if (!events.empty() && ev.t < events.back().t) {
+      auto st = c.At("t");
+      c.Fail("events must be in order of time");
+    }
+    events.push_back(ev);
+  }
+  return events;
+}
+
+RecordedStart ParseStart(const Json& root, LoadContext& c) {
+  c.CheckKeys(root, {"seed", "frameTime", "window", "saves", "events"}, "a recording");
+  for (const char* key : {"seed", "frameTime", "window", "saves", "events"})
+    if (!root.contains(key)) c.Fail(std::string("a recording needs \"") + key + "\"");
+  RecordedStart r;
+  {
+    auto s = c.At("seed");
+    const double seed = Number(root["seed"], 0, 4294967295.0, c, "a seed from 0 to 4294967295");
+    if (seed != std::floor(seed)) c.Expected("a whole seed", root["seed"]);
+    r.seed = static_cast<uint32_t>(seed);
+  }
+  {
+    auto s = c.At("frameTime");
+    r.frameTime = static_cast<float>(Number(root["frameTime"], 1e-4, 1, c, "a frame time from 0.0001 to 1 seconds"));
+  }
+  {
+    auto s = c.At("window");
+    const Vec2 size = Pair(root["window"], 1, kMaxWindowSide, c, "a window size [width, height]");
+    if (size.x != std::floor(size.x) || size.y != std::floor(size.y)) c.Expected("a window size in whole pixels", root["window"]);
+    r.width = static_cast<int>(size.x);
+    r.height = static_cast<int>(size.y);
+  }
+  {
+    auto s = c.At("saves");
+    const Json& saves = root["saves"];
+    if (!saves.is_object()) c.Expected("an object of saved whole numbers", saves);
+    for (auto it = saves.begin(); it != saves.end(); ++it) {
+      auto sk = c.At(it.key());
+      if (!it.value().is_number_integer() || it.value().get<long long>() < INT_MIN || it.value().get<long long>() > INT_MAX)
+        c.Expected("a whole number", it.value());
+      r.saves[it.key()] = static_cast<int>(it.value().get<long long>());
+    }
+  }
+  return r;
+}
+
+Json Write(const ScriptEvent& e) {
+  Json j;
+  j["t"] = e.t;
+  if (e.joystick) j["joystick"] = {e.joystick->x, e.joystick->y};
+  if (e.press) j["press"] = true;
+  if (e.release) j["release"] = true;
+  if (e.move) j["move"] = true;
+  if (e.at) j["at"] = {e.at->x, e.at->y};
+  if (e.key) j["key"] = KeyName(*e.key);
+  if (e.keyDown) j["keyDown"] = KeyName(*e.keyDown);
+  if (e.keyUp) j["keyUp"] = KeyName(*e.keyUp);
+  if (e.screen) j["screen"] = {static_cast<int>(e.screen->x), static_cast<int>(e.screen->y)};
+  return j;
 }
 
 }  // namespace
 
-bool LoadInputScript(const std::string& path, std::vector<ScriptEvent>& out, std::string& error) {
+bool LoadInputScript(const std::string& path, InputScript& out, std::string& error) {
   std::string text;
   if (!ReadRegularFile(path, text, error)) return false;
-  std::vector<ScriptEvent> events;
+  InputScript script;
   try {
     DataFile file(path, std::move(text));
     LoadContext c(file, nullptr);
     const Json& root = file.root();
-    if (!root.is_array()) c.Expected("an array of timed input events", root);
-    for (size_t i = 0; i < root.size(); ++i) {
-      auto s = c.At(i);
-      ScriptEvent ev = ParseEvent(root[i], c);
-      if (!events.empty() && ev.t < events.back().t) {
-        auto st = c.At("t");
-        c.Fail("events must be in order of time");
-      }
-      events.push_back(ev);
+    if (root.is_object() && root.contains("events")) {
+      script.recorded = ParseStart(root, c);
+      auto s = c.At("events");
+      script.events = ParseEvents(root["events"], c);
+    } else {
+      if (!root.is_array()) c.Expected("an array of timed input events, or a recording (an object with \"events\")", root);
+      script.events = ParseEvents(root, c);
     }
   } catch (const DataError& e) {
     error = e.what();
     return false;
   }
-  out = std::move(events);
+  out = std::move(script);
   return true;
+}
+
+std::string WriteInputScript(const InputScript& script) {
+  // One event to a line, so a recording reads (and diffs) event by event.
+  std::string events = "[";
+  for (size_t i = 0; i < script.events.size(); ++i) {
+    events += i ? ",\n  " : "\n  ";
+    events += Write(script.events[i]).dump();
+  }
+  events += script.events.empty() ? "]" : "\n]";
+  if (!script.recorded) return events + "\n";
+  const RecordedStart& r = *script.recorded;
+  Json head;
+  head["seed"] = r.seed;
+  head["frameTime"] = r.frameTime;
+  head["window"] = {r.width, r.height};
+  head["saves"] = Json::object();
+  for (const auto& [k, v] : r.saves) head["saves"][k] = v;
+  std::string text = head.dump();
+  text.pop_back();  // the closing brace: the events follow
+  return text + ",\n\"events\": " + events + "}\n";
 }
 
 }  // namespace cw

@@ -9,7 +9,10 @@ namespace cw {
 const char* kUsage =
     "usage: crumbleway [--window WxH | --headless | --screenshot FILE] [--frames N] [--stats] [--no-vsync]\n"
     "                  [--seed S] [--frame-time T] [--data-dir DIR] [--assets DIR]\n"
-    "                  [--scene I] [--level N] [--levels K] [--idle] [--input FILE] [--watch PATH]...\n";
+    "                  [--scene I] [--level N] [--levels K] [--idle] [--input FILE] [--watch PATH]...\n"
+    "                  [--autopilot] [--record FILE]\n"
+    "       crumbleway --validate [--levels-from A --levels-to B] [--seed S] [--frame-time T] [--frames N]\n"
+    "                  [--data-dir DIR] [--assets DIR]\n";
 
 namespace {
 std::string Format(double v) {
@@ -65,6 +68,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
     if (a == "--seed") {
       if (!whole(0, 4294967295LL, n)) return std::nullopt;
       o.seed = static_cast<uint32_t>(n);
+      o.seedSet = true;
     } else if (a == "--frame-time") {
       if (!real(1e-4, 1, r)) return std::nullopt;
       o.frameTime = static_cast<float>(r);
@@ -75,6 +79,7 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
     } else if (a == "--level") {
       if (!whole(0, 1000000000, n)) return std::nullopt;
       o.level = static_cast<int>(n);
+      o.levelSet = true;
     } else if (a == "--levels") {
       if (!whole(1, 1000000, n)) return std::nullopt;
       o.levels = static_cast<int>(n);
@@ -95,12 +100,47 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
         return std::nullopt;
       }
       o.watches.push_back(path);
+    } else if (a == "--autopilot") {
+      o.autopilot = true;
+    } else if (a == "--record") {
+      if (!text(o.recordFile, "a file")) return std::nullopt;
+    } else if (a == "--validate") {
+      o.validate = true;
+    } else if (a == "--levels-from") {
+      if (!whole(0, 1000000, n)) return std::nullopt;
+      o.levelsFrom = static_cast<int>(n);
+    } else if (a == "--levels-to") {
+      if (!whole(0, 1000000, n)) return std::nullopt;
+      o.levelsTo = static_cast<int>(n);
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
       error = "unknown option " + a;
       return std::nullopt;
     }
+  }
+  // Options that cannot go together.
+  auto conflict = [&](bool a, const char* na, bool b, const char* nb) {
+    if (a && b) error = std::string(na) + " cannot be used with " + nb;
+    return a && b;
+  };
+  if (conflict(o.autopilot, "--autopilot", o.idle, "--idle") ||
+      conflict(o.autopilot, "--autopilot", !o.inputFile.empty(), "--input"))
+    return std::nullopt;
+  if (o.validate) {
+    const std::pair<bool, const char*> others[] = {
+        {o.autopilot, "--autopilot"}, {o.idle, "--idle"},        {!o.inputFile.empty(), "--input"},
+        {!o.recordFile.empty(), "--record"}, {o.levelSet, "--level"}, {o.levels != 1, "--levels"},
+        {o.scene != 0, "--scene"},    {!o.watches.empty(), "--watch"}};
+    for (auto& [given, name] : others)
+      if (conflict(true, "--validate", given, name)) return std::nullopt;
+  } else if (o.levelsFrom >= 0 || o.levelsTo >= 0) {
+    error = std::string(o.levelsFrom >= 0 ? "--levels-from" : "--levels-to") + " only goes with --validate";
+    return std::nullopt;
+  }
+  if (o.levelsFrom >= 0 && o.levelsTo >= 0 && o.levelsFrom > o.levelsTo) {
+    error = "--levels-from " + std::to_string(o.levelsFrom) + " comes after --levels-to " + std::to_string(o.levelsTo);
+    return std::nullopt;
   }
   return o;
 }

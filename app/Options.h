@@ -21,12 +21,20 @@ struct AppOptions {
   bool idle = false;
   std::string inputFile;
   std::vector<std::string> watches;
+  bool autopilot = false;  // plays by itself through the player's input path
+  std::string recordFile;  // writes the input as a recording
+  bool validate = false;   // plays the catalogue with the autopilot and idle, prints a table
+  int levelsFrom = -1;     // --validate: the first and last catalogue entries (-1: the ends)
+  int levelsTo = -1;
+  bool seedSet = false;
+  bool levelSet = false;
   bool help = false;
 };
 
 // The options above that take a value, for the platform layer to pass through whole.
-inline constexpr std::array<std::string_view, 9> kAppValueOptions = {
-    "--seed", "--frame-time", "--scene", "--level", "--levels", "--data-dir", "--assets", "--input", "--watch"};
+inline constexpr std::array<std::string_view, 12> kAppValueOptions = {
+    "--seed",   "--frame-time", "--scene",  "--level",  "--levels",      "--data-dir",
+    "--assets", "--input",      "--watch",  "--record", "--levels-from", "--levels-to"};
 
 // Parses what the platform layer left; nullopt and a message on a bad option.
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);

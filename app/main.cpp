@@ -1,18 +1,24 @@
-// crumbleway: the game in a window, offscreen (--screenshot) or headless.
+// crumbleway: the game in a window, offscreen (--screenshot) or headless; the validator.
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/HeadlessRun.h"
+#include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/Validator.h"
 #include "engine/Engine.h"
+#include "engine/input/Input.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformOptions.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "game/GameTypes.h"
+#include "game/autopilot/Autopilot.h"
 
 int main(int argc, char** argv) {
   using namespace cw;
@@ -27,7 +33,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "crumbleway: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
-  const AppOptions& opt = *parsed;
+  AppOptions opt = *parsed;
   if (opt.help) {
     std::printf("%s", kUsage);
     return 0;
@@ -36,18 +42,40 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
     return 1;
   }
+  if (opt.validate) {
+    if (platform.mode == PlatformMode::Screenshot) {
+      std::fprintf(stderr, "crumbleway: --validate plays headless: it cannot be used with --screenshot\n%s", kUsage);
+      return 2;
+    }
+    return RunValidator(opt, platform.frames, argv[0]);
+  }
 
-  std::vector<ScriptEvent> script;
+  InputScript script;
   if (!opt.inputFile.empty() && !LoadInputScript(opt.inputFile, script, error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
     return 2;
   }
+  // A recording replays from what it started from, unless the command line says otherwise.
+  if (script.recorded) {
+    if (!opt.seedSet) opt.seed = script.recorded->seed;
+    if (!opt.frameTimeSet) opt.frameTime = script.recorded->frameTime;
+    if (!platform.sizeGiven) {
+      platform.width = script.recorded->width;
+      platform.height = script.recorded->height;
+    }
+  }
 
   EngineConfig config;
   config.assetsDir = opt.assetsDir.empty() ? FindAssetsDir(argv[0]) : std::filesystem::path(opt.assetsDir);
-  config.dataDir = opt.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opt.dataDir);
+  // A replayed recording brings its own saves: without --data-dir they go to a fresh temporary
+  // folder, never over the player's own.
+  config.dataDir = !opt.dataDir.empty() ? std::filesystem::path(opt.dataDir)
+                   : script.recorded     ? std::filesystem::path()
+                                         : DefaultDataDir();
   // Headless and offscreen runs are reproducible: the loop is driven with a fixed frame time.
-  config.deterministic = platform.mode != PlatformMode::Window || opt.frameTimeSet;
+  // So is the autopilot in the window, and a recorded session, so that it replays.
+  config.deterministic = platform.mode != PlatformMode::Window || opt.frameTimeSet || opt.autopilot ||
+                         !opt.recordFile.empty() || script.recorded.has_value();
   config.frameTime = opt.frameTime;
   config.seed = opt.seed;
 
@@ -72,16 +100,42 @@ int main(int argc, char** argv) {
     return 2;
   }
   // Written only once the command line is known to be good.
-  if (opt.level >= 0) {
-    engine.store().SetInt("level", opt.level);
-    engine.store().Flush();
+  if (script.recorded) {
+    engine.store().DeleteAll();
+    for (const auto& [key, value] : script.recorded->saves) engine.store().SetInt(key, value);
+  }
+  if (opt.level >= 0) engine.store().SetInt("level", opt.level);
+  engine.store().Flush();
+
+  // The recording starts from the saves as the scene is about to read them.
+  std::unique_ptr<InputRecorder> recorder;
+  if (!opt.recordFile.empty()) {
+    recorder = std::make_unique<InputRecorder>(engine, opt.recordFile);
+    if (!recorder->Save(error)) {
+      std::fprintf(stderr, "crumbleway: --record: %s\n", error.c_str());
+      return 2;
+    }
   }
   if (!engine.LoadSceneNow(opt.scene, &error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
     return 1;
   }
-  if (platform.mode == PlatformMode::Headless) return RunHeadlessGame(engine, opt, script, platform.frames);
-  if (platform.mode == PlatformMode::Screenshot && !opt.inputFile.empty())
-    return RunScreenshotScript(engine, platform, script);
-  return RunPlatform(engine, platform);
+
+  int code = 0;
+  if (platform.mode == PlatformMode::Headless) {
+    code = RunHeadlessGame(engine, opt, script, platform.frames);
+  } else if (platform.mode == PlatformMode::Screenshot && !opt.inputFile.empty()) {
+    code = RunScreenshotScript(engine, platform, script);
+  } else {
+    std::optional<Autopilot> pilot;
+    if (opt.autopilot) pilot.emplace();
+    code = RunPlatform(engine, platform, [&] {
+      if (pilot && Input::script()) pilot->BeforeFrame(engine, *Input::script());
+    });
+  }
+  if (recorder && !recorder->Save(error)) {
+    std::fprintf(stderr, "crumbleway: --record: %s\n", error.c_str());
+    if (code == 0) code = 1;
+  }
+  return code;
 }

@@ -13,16 +13,21 @@ namespace cw {
 class InputModule : public EngineModule {
  public:
   using EventSource = std::function<void(std::vector<InputEvent>&)>;
+  using EventObserver = std::function<void(const std::vector<InputEvent>&)>;
 
   void BeginFrame() override;
 
   // The platform layer installs the window's event pump here.
   void SetEventSource(EventSource source) { source_ = std::move(source); }
+  // Sees every frame's events, from the window and the script, just before they apply
+  // (the input recorder).
+  void SetEventObserver(EventObserver observer) { observer_ = std::move(observer); }
   ScriptedInput& script() { return script_; }
   const InputState& state() const { return state_; }
 
  private:
   EventSource source_;
+  EventObserver observer_;
   ScriptedInput script_;
   InputState state_;
   std::vector<InputEvent> events_;

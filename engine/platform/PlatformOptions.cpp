@@ -72,6 +72,7 @@ bool ParsePlatformOptions(int argc, const char* const* argv, PlatformOptions& o,
                 " (for example 540x960), got \"" + std::string(v) + "\"";
         return false;
       }
+      o.sizeGiven = true;
     } else if (a == "--frames") {
       if (!value(v)) return false;
       if (!ParseInt(v, 0, std::numeric_limits<int>::max(), o.frames)) {

@@ -23,6 +23,7 @@ struct PlatformOptions {
   PlatformMode mode = PlatformMode::Window;
   int width = 540;
   int height = 960;
+  bool sizeGiven = false;  // --window was on the command line
   std::string screenshotPath;
   int frames = 0;
   bool stats = false;

@@ -38,6 +38,8 @@ class Store {
   // and stores the result.
   int AddInt(std::string_view key, int delta, int min = INT_MIN, int max = INT_MAX);
   bool HasKey(std::string_view key) const;
+  // Every value, by key.
+  const std::map<std::string, int, std::less<>>& values() const { return values_; }
   void DeleteKey(std::string_view key);
   void DeleteAll();
   // Writes the values if they changed since the last successful write.

@@ -64,6 +64,11 @@ float Road::ShakeFactor(float d, float falloff) {
   return std::clamp((d - falloff) / (0 - falloff), 0.0f, 1.0f);
 }
 
+float Road::CollapseFrontZ() const {
+  if (breakSpeed <= 0) return std::numeric_limits<float>::lowest();
+  return LevelInfo::roadTileSize * breakSpeed * Time::timeSinceLevelLoad();
+}
+
 void Road::Start() {
   if (PlayerController* p = PlayerController::instance.Get()) player = &p->gameObject();
   // A scene file without these is rejected when it loads; a road built in code says so.
@@ -96,7 +101,7 @@ void Road::Update() {
         ++tilesBroken_;
       }
   GameObject* p = player.Get();
-  float d = (p ? p->transform().position().z : 0.0f) - LevelInfo::roadTileSize * breakSpeed * Time::timeSinceLevelLoad();
+  float d = (p ? p->transform().position().z : 0.0f) - CollapseFrontZ();
   float k = ShakeFactor(d, shakeFalloff);
   CameraBehaviour::SetShakeScreen(k * shakeRadius, shakeSpeed, this);
 }

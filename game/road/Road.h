@@ -37,6 +37,8 @@ class Road : public Component {
   static float ShakeFactor(float d, float falloff);
   // Tiles broken so far by the collapse (for tools).
   int tilesBroken() const { return tilesBroken_; }
+  // Where the collapse front is now along z; the lowest float while the road never breaks.
+  float CollapseFrontZ() const;
 
   void Awake() override;
   void Start() override;
