@@ -33,10 +33,12 @@ InputRecorder::~InputRecorder() {
 void InputRecorder::Translate(const std::vector<InputEvent>& events, double t, Pointer& pointer,
                               std::vector<ScriptEvent>& out) {
   // Where the pointer goes matters only while it is down: presses and releases carry their
-  // own place. Of several moves in a row only the last counts.
+  // own place. Of several moves in a row only the last counts, and none to where it is.
   bool lastWasMove = false;
   auto add = [&](Vec2 at, bool press, bool release) {
-    if (!press && !release && !pointer.held) return;
+    const bool move = !press && !release;
+    if (move && (!pointer.held || (at == pointer.at && !lastWasMove))) return;
+    pointer.at = at;
     ScriptEvent e;
     e.t = t;
     e.at = at;
@@ -106,17 +108,17 @@ void InputRecorder::Observe(const std::vector<InputEvent>& events) {
   }
 }
 
-bool InputRecorder::Save(std::string& error) const {
+bool InputRecorder::Write(const std::string& path, const InputScript& script, std::string& error) {
   namespace fs = std::filesystem;
-  const fs::path target(path_);
+  const fs::path target(path);
   fs::path temp = target;
   temp += ".part";
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << WriteInputScript(script_);
+    out << WriteInputScript(script);
     out.close();
     if (!out) {
-      error = temp.string() + ": cannot be written (" + std::strerror(errno) + ")";
+      error = path + ": cannot be written (" + std::strerror(errno) + ")";
       std::error_code ec;
       fs::remove(temp, ec);
       return false;
@@ -125,7 +127,7 @@ bool InputRecorder::Save(std::string& error) const {
   std::error_code ec;
   fs::rename(temp, target, ec);
   if (ec) {
-    error = path_ + ": cannot be written (" + ec.message() + ")";
+    error = path + ": cannot be written (" + ec.message() + ")";
     fs::remove(temp, ec);
     return false;
   }

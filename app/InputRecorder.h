@@ -21,13 +21,15 @@ class InputRecorder {
   InputRecorder& operator=(const InputRecorder&) = delete;
 
   // Writes the file (through a temporary one, then renamed); false with a message.
-  bool Save(std::string& error) const;
+  bool Save(std::string& error) const { return Write(path_, script_, error); }
+  static bool Write(const std::string& path, const InputScript& script, std::string& error);
   const InputScript& script() const { return script_; }
 
   // What the input state makes of the pointer, followed across frames.
   struct Pointer {
     int primaryFinger = -1;  // the finger that is the primary pointer
     bool held = false;       // the primary pointer is down
+    Vec2 at{0};              // where a replay has the pointer
   };
   // The events of one frame as script events stamped `t`, onto `out`: what the game reads
   // of them (the primary pointer's presses and releases, where it is while it is down, the

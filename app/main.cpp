@@ -99,6 +99,15 @@ int main(int argc, char** argv) {
                  engine.sceneList().size() - 1, opt.scene, kUsage);
     return 2;
   }
+  // A file that cannot be written is said now, not after the session it was to keep.
+  if (!opt.recordFile.empty()) {
+    InputScript empty;
+    empty.recorded.emplace();
+    if (!InputRecorder::Write(opt.recordFile, empty, error)) {
+      std::fprintf(stderr, "crumbleway: --record: %s\n", error.c_str());
+      return 2;
+    }
+  }
   // Written only once the command line is known to be good.
   if (script.recorded) {
     engine.store().DeleteAll();
@@ -109,13 +118,7 @@ int main(int argc, char** argv) {
 
   // The recording starts from the saves as the scene is about to read them.
   std::unique_ptr<InputRecorder> recorder;
-  if (!opt.recordFile.empty()) {
-    recorder = std::make_unique<InputRecorder>(engine, opt.recordFile);
-    if (!recorder->Save(error)) {
-      std::fprintf(stderr, "crumbleway: --record: %s\n", error.c_str());
-      return 2;
-    }
-  }
+  if (!opt.recordFile.empty()) recorder = std::make_unique<InputRecorder>(engine, opt.recordFile);
   if (!engine.LoadSceneNow(opt.scene, &error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
     return 1;

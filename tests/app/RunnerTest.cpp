@@ -8,41 +8,13 @@
 #include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
+#include "app/GameExe.h"
 
 namespace {
 
-struct RunResult {
-  int code = -1;
-  std::string out;
-  nlohmann::json last;  // the closing JSON line
-};
-
-// A bounded run: a run that hangs (a FIFO waited on) fails with status 124, not forever.
-RunResult Crumbleway(const std::string& args) {
-  RunResult r;
-  std::string cmd = "timeout 600 " + std::string(CW_GAME_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
-  int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  size_t end = r.out.find_last_not_of('\n');
-  size_t start = r.out.rfind('\n', end);
-  std::string line = r.out.substr(start == std::string::npos ? 0 : start + 1, end + 1);
-  r.last = nlohmann::json::parse(line, nullptr, false);
-  return r;
-}
-
-// Each argument passed as it is, spaces and empty ones included.
-std::string Quoted(const std::vector<std::string>& args) {
-  std::string s;
-  for (const std::string& a : args) {
-    s += " '";
-    for (char c : a) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    s += "'";
-  }
-  return s;
-}
+using cwtest::Crumbleway;
+using cwtest::Quoted;
+using cwtest::RunResult;
 
 struct Runner : ::testing::Test {
   cwtest::TempDir data;
@@ -151,6 +123,25 @@ TEST_F(Runner, BadInputScriptsAndCommandLinesAreReportedNotRun) {
       {"event doing nothing", {"--input", "SCRIPT"}, R"([{"t": 0}])", {"/0", "needs one of"}},
       {"events out of order", {"--input", "SCRIPT"}, R"([{"t": 2, "press": true}, {"t": 1, "release": true}])", {"/1/t", "order"}},
       {"not a list", {"--input", "SCRIPT"}, R"({"t": 0, "press": true})", {"SCRIPT", "an array"}},
+      {"move without a place", {"--input", "SCRIPT"}, R"([{"t": 0, "move": true}])", {"/0", "\"at\""}},
+      {"unknown key held", {"--input", "SCRIPT"}, R"([{"t": 0, "keyDown": "Nope"}])", {"/0/keyDown", "Nope"}},
+      {"screen of a fraction", {"--input", "SCRIPT"}, R"([{"t": 0, "screen": [540.5, 960]}])", {"/0/screen", "whole"}},
+      {"recording without a seed", {"--input", "SCRIPT"}, R"({"frameTime": 0.02, "window": [540, 960], "saves": {}, "events": []})",
+       {"SCRIPT", "\"seed\""}},
+      {"recording's saves not whole", {"--input", "SCRIPT"},
+       R"({"seed": 1, "frameTime": 0.02, "window": [540, 960], "saves": {"level": 1.5}, "events": []})",
+       {"/saves/level", "whole number"}},
+      {"recording's events not a list", {"--input", "SCRIPT"},
+       R"({"seed": 1, "frameTime": 0.02, "window": [540, 960], "saves": {}, "events": {}})", {"/events", "an array"}},
+      {"autopilot and idle", {"--autopilot", "--idle"}, nullptr, {"--autopilot cannot be used with --idle"}},
+      {"autopilot and a script", {"--autopilot", "--input", "SCRIPT"}, "[]", {"--autopilot cannot be used with --input"}},
+      {"validate and the autopilot", {"--validate", "--autopilot"}, nullptr, {"--validate cannot be used with --autopilot"}},
+      {"validate and a level", {"--validate", "--level", "2"}, nullptr, {"--validate cannot be used with --level"}},
+      {"levels-from alone", {"--levels-from", "1"}, nullptr, {"--levels-from only goes with --validate"}},
+      {"levels-from after levels-to", {"--validate", "--levels-from", "3", "--levels-to", "1"}, nullptr, {"comes after"}},
+      {"record file empty", {"--record", ""}, nullptr, {"--record"}},
+      {"record into a missing folder", {"--record", (data.path() / "none" / "rec.json").string()}, nullptr,
+       {"--record", "rec.json", "cannot be written"}},
       {"broken JSON", {"--input", "SCRIPT"}, "[{\"t\": 0,", {"SCRIPT:1:", "invalid JSON"}},
       {"nested too deep", {"--input", "SCRIPT"}, deep.c_str(), {"SCRIPT:1:", "levels of nested arrays"}},
       {"script too large", {"--input", "SCRIPT"}, big.c_str(), {"SCRIPT", "larger than"}},
