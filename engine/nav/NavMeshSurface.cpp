@@ -1,0 +1,219 @@
+#include "engine/nav/NavMeshSurface.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/data/Describe.h"
+#include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavigationModule.h"
+#include "engine/nav/recast/NavData.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/scene/Scene.h"
+
+namespace cw {
+
+namespace {
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  v *= 0x9E3779B97F4A7C15ull;
+  v ^= v >> 29;
+  return (h ^ v) * 0xBF58476D1CE4E5B9ull + 0x94D049BB133111EBull;
+}
+
+uint64_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// One piece of collected geometry, its world-space copy made when a tile first needs it.
+struct Source {
+  const Mesh* mesh = nullptr;
+  Mat4 world{1};
+  Bounds bounds;
+  uint64_t hash = 0;
+  std::vector<float> verts;  // world space, filled on first use
+  bool flipped = false;      // a mirroring pose turns the triangles over
+
+  void Prepare() {
+    if (!verts.empty()) return;
+    verts.reserve(mesh->vertices().size() * 3);
+    for (const Vec3& v : mesh->vertices()) {
+      Vec3 w = Vec3(world * Vec4(v, 1.0f));
+      verts.insert(verts.end(), {w.x, w.y, w.z});
+    }
+  }
+};
+
+struct Rect {
+  float x0, z0, x1, z1;
+  bool Overlaps(const Bounds& b) const {
+    return b.max().x >= x0 && b.min().x <= x1 && b.max().z >= z0 && b.min().z <= z1;
+  }
+};
+
+}  // namespace
+
+NavMeshSurface::NavMeshSurface() = default;
+NavMeshSurface::~NavMeshSurface() { DropData(); }
+
+void NavMeshSurface::DropData() {
+  if (!data_) return;
+  // The crowd steers on this mesh: it lets go before the mesh is freed.
+  if (NavigationModule* m = NavigationModule::Find()) m->ReleaseData(data_.get());
+  data_.reset();
+}
+
+bool NavMeshSurface::hasData() const { return data_ && data_->valid(); }
+
+int NavMeshSurface::tileCount() const {
+  if (!hasData()) return 0;
+  int n = 0;
+  const dtNavMesh* m = data_->mesh();
+  for (int i = 0; i < m->getMaxTiles(); ++i)
+    if (const dtMeshTile* t = m->getTile(i); t && t->header) ++n;
+  return n;
+}
+
+void NavMeshSurface::RemoveData() {
+  DropData();
+  tilesBuilt_ = 0;
+}
+
+void NavMeshSurface::BuildNavMesh() {
+  nav::BuildSettings s;
+  s.cellSize = cellSize;
+  s.cellHeight = cellHeight;
+  s.agentHeight = agentHeight;
+  s.agentRadius = agentRadius;
+  s.agentMaxClimb = agentMaxClimb;
+  s.agentMaxSlope = agentMaxSlope;
+  s.tileSize = std::max(tileSize, 1.0f);
+  s.originX = transform().position().x;
+  s.originZ = transform().position().z;
+  // Other settings or another grid: every tile is redone on a new mesh.
+  if (!data_ || !data_->valid() || !(data_->settings() == s)) {
+    DropData();
+    data_ = std::make_unique<nav::NavData>(s);
+  }
+  tilesBuilt_ = 0;
+  if (!data_->valid()) return;
+
+  uint32_t mask = layers.empty() ? ~0u : 0u;
+  for (int l : layers)
+    if (l >= 0 && l < 32) mask |= 1u << l;
+
+  std::vector<Source> sources;
+  scene().ForEachObject([&](GameObject& o) {
+    if (o.isDestroying() || !o.activeInHierarchy() || !((mask >> (o.layer() & 31)) & 1u)) return;
+    MeshFilter* f = o.GetComponent<MeshFilter>();
+    if (!f || o.GetComponentInParent<NavMeshAgent>(true)) return;
+    const std::shared_ptr<Mesh>& m = f->sharedMesh();
+    if (!m || m->triangleCount() == 0) return;
+    Source src;
+    src.mesh = m.get();
+    src.world = o.transform().localToWorld();
+    src.bounds = m->bounds().Transformed(src.world);
+    src.flipped = glm::determinant(Mat4(src.world)) < 0;
+    uint64_t h = Mix(Mix(0, m->id()), m->version());
+    for (int c = 0; c < 4; ++c)
+      for (int r = 0; r < 4; ++r) h = Mix(h, Bits(src.world[c][r]));
+    src.hash = h;
+    sources.push_back(std::move(src));
+  });
+
+  const float tileWorld = s.EffectiveCellSize() * static_cast<float>(s.CellsPerTile());
+  const float border = s.BorderWorld();
+  // Which sources reach each tile, counting the border a tile's build also sees.
+  std::map<nav::NavData::Key, std::vector<size_t>> reach;
+  for (size_t i = 0; i < sources.size(); ++i) {
+    const Bounds& b = sources[i].bounds;
+    int tx0 = static_cast<int>(std::floor((b.min().x - border - s.originX) / tileWorld));
+    int tx1 = static_cast<int>(std::floor((b.max().x + border - s.originX) / tileWorld));
+    int tz0 = static_cast<int>(std::floor((b.min().z - border - s.originZ) / tileWorld));
+    int tz1 = static_cast<int>(std::floor((b.max().z + border - s.originZ) / tileWorld));
+    if (static_cast<double>(tx1 - tx0 + 1) * static_cast<double>(tz1 - tz0 + 1) > nav::NavData::kMaxTiles) {
+      Log::Warn("navigation build: a mesh spans more than " + std::to_string(nav::NavData::kMaxTiles) +
+                " tiles; left out (make tileSize larger)");
+      continue;
+    }
+    for (int tz = tz0; tz <= tz1; ++tz)
+      for (int tx = tx0; tx <= tx1; ++tx) reach[{tx, tz}].push_back(i);
+  }
+
+  uint64_t settingsHash = Mix(Mix(Bits(s.EffectiveCellSize()), Bits(s.cellHeight)), Bits(s.agentRadius));
+  settingsHash = Mix(Mix(Mix(settingsHash, Bits(s.agentHeight)), Bits(s.agentMaxClimb)), Bits(s.agentMaxSlope));
+
+  std::vector<nav::NavData::Key> gone;
+  data_->ForEachTile([&](const nav::NavData::Key& k) {
+    if (!reach.count(k)) gone.push_back(k);
+  });
+  for (auto& k : gone) data_->Remove(k);
+
+  for (auto& [key, list] : reach) {
+    std::sort(list.begin(), list.end(), [&](size_t a, size_t b) {
+      return sources[a].hash != sources[b].hash ? sources[a].hash < sources[b].hash : a < b;
+    });
+    uint64_t sig = settingsHash;
+    for (size_t i : list) sig = Mix(sig, sources[i].hash);
+    sig |= 1;  // never 0, which means "no tile"
+    if (data_->Has(key) && data_->Signature(key) == sig) continue;
+
+    Rect r{s.originX + static_cast<float>(key.first) * tileWorld - border,
+           s.originZ + static_cast<float>(key.second) * tileWorld - border,
+           s.originX + static_cast<float>(key.first + 1) * tileWorld + border,
+           s.originZ + static_cast<float>(key.second + 1) * tileWorld + border};
+    nav::TriangleSoup soup;
+    float minY = 1e30f, maxY = -1e30f;
+    for (size_t i : list) {
+      Source& src = sources[i];
+      if (!r.Overlaps(src.bounds)) continue;
+      src.Prepare();
+      const auto& tris = src.mesh->triangles();
+      const int base = static_cast<int>(soup.verts.size() / 3);
+      soup.verts.insert(soup.verts.end(), src.verts.begin(), src.verts.end());
+      bool any = false;
+      for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+        const float* a = &src.verts[tris[t] * 3];
+        const float* b = &src.verts[tris[t + 1] * 3];
+        const float* c = &src.verts[tris[t + 2] * 3];
+        if (std::max({a[0], b[0], c[0]}) < r.x0 || std::min({a[0], b[0], c[0]}) > r.x1 ||
+            std::max({a[2], b[2], c[2]}) < r.z0 || std::min({a[2], b[2], c[2]}) > r.z1)
+          continue;
+        int i0 = base + static_cast<int>(tris[t]);
+        int i1 = base + static_cast<int>(tris[t + 1]);
+        int i2 = base + static_cast<int>(tris[t + 2]);
+        if (src.flipped) std::swap(i1, i2);
+        soup.tris.insert(soup.tris.end(), {i0, i1, i2});
+        minY = std::min({minY, a[1], b[1], c[1]});
+        maxY = std::max({maxY, a[1], b[1], c[1]});
+        any = true;
+      }
+      if (!any) soup.verts.resize(static_cast<size_t>(base) * 3);
+    }
+    data_->Replace(key, nav::BuildTile(data_->settings(), soup, key.first, key.second, minY, maxY), sig);
+    ++tilesBuilt_;
+  }
+}
+
+void NavMeshSurface::OnEnable() { NavigationModule::Get().AddSurface(this); }
+
+void NavMeshSurface::OnDisable() {
+  if (NavigationModule* m = NavigationModule::Find()) m->RemoveSurface(this);
+}
+
+void NavMeshSurface::Describe(TypeBuilder<NavMeshSurface>& d) {
+  d.Field("layers", &NavMeshSurface::layers).Field("cellSize", &NavMeshSurface::cellSize);
+  d.Field("cellHeight", &NavMeshSurface::cellHeight).Field("agentRadius", &NavMeshSurface::agentRadius);
+  d.Field("agentHeight", &NavMeshSurface::agentHeight).Field("agentMaxClimb", &NavMeshSurface::agentMaxClimb);
+  d.Field("agentMaxSlope", &NavMeshSurface::agentMaxSlope).Field("tileSize", &NavMeshSurface::tileSize);
+  d.Op("BuildNavMesh", &NavMeshSurface::BuildNavMesh).Op("RemoveData", &NavMeshSurface::RemoveData);
+}
+
+CW_REGISTER_COMPONENT(NavMeshSurface);
+
+}  // namespace cw
