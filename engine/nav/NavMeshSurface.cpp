@@ -128,21 +128,38 @@ void NavMeshSurface::BuildNavMesh() {
 
   const float tileWorld = s.EffectiveCellSize() * static_cast<float>(s.CellsPerTile());
   const float border = s.BorderWorld();
-  // Which sources reach each tile, counting the border a tile's build also sees.
+  // The tiles a box covers, grown by `grow` on every side; false when they are too many.
+  auto range = [&](const Bounds& b, float grow, int& tx0, int& tx1, int& tz0, int& tz1) {
+    tx0 = static_cast<int>(std::floor((b.min().x - grow - s.originX) / tileWorld));
+    // A box ending exactly on a tile edge does not reach into the tile beyond.
+    tx1 = std::max(tx0, static_cast<int>(std::ceil((b.max().x + grow - s.originX) / tileWorld)) - 1);
+    tz0 = static_cast<int>(std::floor((b.min().z - grow - s.originZ) / tileWorld));
+    tz1 = std::max(tz0, static_cast<int>(std::ceil((b.max().z + grow - s.originZ) / tileWorld)) - 1);
+    return static_cast<double>(tx1 - tx0 + 1) * static_cast<double>(tz1 - tz0 + 1) <= nav::NavData::kMaxTiles;
+  };
+  // A tile holds polygons only where geometry lies inside it; geometry in its border is seen by
+  // its build (so that neighbours join up) and counts towards its signature.
   std::map<nav::NavData::Key, std::vector<size_t>> reach;
+  std::vector<char> usable(sources.size(), 1);
   for (size_t i = 0; i < sources.size(); ++i) {
-    const Bounds& b = sources[i].bounds;
-    int tx0 = static_cast<int>(std::floor((b.min().x - border - s.originX) / tileWorld));
-    int tx1 = static_cast<int>(std::floor((b.max().x + border - s.originX) / tileWorld));
-    int tz0 = static_cast<int>(std::floor((b.min().z - border - s.originZ) / tileWorld));
-    int tz1 = static_cast<int>(std::floor((b.max().z + border - s.originZ) / tileWorld));
-    if (static_cast<double>(tx1 - tx0 + 1) * static_cast<double>(tz1 - tz0 + 1) > nav::NavData::kMaxTiles) {
+    int tx0, tx1, tz0, tz1;
+    if (!range(sources[i].bounds, border, tx0, tx1, tz0, tz1)) {
+      usable[i] = 0;
       Log::Warn("navigation build: a mesh spans more than " + std::to_string(nav::NavData::kMaxTiles) +
                 " tiles; left out (make tileSize larger)");
       continue;
     }
+    range(sources[i].bounds, 0, tx0, tx1, tz0, tz1);
     for (int tz = tz0; tz <= tz1; ++tz)
-      for (int tx = tx0; tx <= tx1; ++tx) reach[{tx, tz}].push_back(i);
+      for (int tx = tx0; tx <= tx1; ++tx) reach[{tx, tz}];
+  }
+  for (size_t i = 0; i < sources.size(); ++i) {
+    int tx0, tx1, tz0, tz1;
+    if (!usable[i]) continue;
+    range(sources[i].bounds, border, tx0, tx1, tz0, tz1);
+    for (int tz = tz0; tz <= tz1; ++tz)
+      for (int tx = tx0; tx <= tx1; ++tx)
+        if (auto it = reach.find({tx, tz}); it != reach.end()) it->second.push_back(i);
   }
 
   uint64_t settingsHash = Mix(Mix(Bits(s.EffectiveCellSize()), Bits(s.cellHeight)), Bits(s.agentRadius));
