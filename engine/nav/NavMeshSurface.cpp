@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/data/Describe.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavigationModule.h"
 #include "engine/nav/recast/NavData.h"
 #include "engine/render/MeshFilter.h"
@@ -30,14 +31,16 @@ uint64_t Bits(float f) {
   return u;
 }
 
-// One piece of collected geometry, its world-space copy made when a tile first needs it.
+// One piece of collected geometry: a mesh, whose world-space copy is made when a tile first
+// needs it, or an obstacle's volume.
 struct Source {
-  const Mesh* mesh = nullptr;
+  const Mesh* mesh = nullptr;  // null for an obstacle
   Mat4 world{1};
   Bounds bounds;
   uint64_t hash = 0;
   std::vector<float> verts;  // world space, filled on first use
   bool flipped = false;      // a mirroring pose turns the triangles over
+  nav::Volume volume;
 
   void Prepare() {
     if (!verts.empty()) return;
@@ -48,6 +51,28 @@ struct Source {
     }
   }
 };
+
+// The convex hull of points in the x-z plane (Andrew's monotone chain), as x, y, z triples at `y`.
+std::vector<float> Footprint(std::vector<Vec2> p, float y) {
+  std::sort(p.begin(), p.end(), [](const Vec2& a, const Vec2& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+  auto cross = [](const Vec2& o, const Vec2& a, const Vec2& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  std::vector<Vec2> hull(p.size() * 2);
+  size_t k = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], p[i]) <= 0) --k;
+    hull[k++] = p[i];
+  }
+  for (size_t i = p.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(hull[k - 2], hull[k - 1], p[i - 1]) <= 0) --k;
+    hull[k++] = p[i - 1];
+  }
+  hull.resize(k > 1 ? k - 1 : k);
+  std::vector<float> out;
+  for (const Vec2& h : hull) out.insert(out.end(), {h.x, y, h.y});
+  return out;
+}
 
 struct Rect {
   float x0, z0, x1, z1;
@@ -109,7 +134,27 @@ void NavMeshSurface::BuildNavMesh() {
 
   std::vector<Source> sources;
   scene().ForEachObject([&](GameObject& o) {
-    if (o.isDestroying() || !o.activeInHierarchy() || !((mask >> (o.layer() & 31)) & 1u)) return;
+    if (o.isDestroying() || !o.activeInHierarchy()) return;
+    if (NavMeshObstacle* ob = o.GetComponent<NavMeshObstacle>(); ob && ob->enabled()) {
+      Vec3 c[8];
+      ob->WorldCorners(c);
+      Source src;
+      std::vector<Vec2> flat;
+      Bounds b(c[0], Vec3(0));
+      uint64_t h = 0x0B57AC1Eull;
+      for (const Vec3& p : c) {
+        b.Encapsulate(p);
+        flat.emplace_back(p.x, p.z);
+        h = Mix(Mix(Mix(h, Bits(p.x)), Bits(p.y)), Bits(p.z));
+      }
+      src.bounds = b;
+      src.hash = h;
+      src.volume.verts = Footprint(std::move(flat), b.min().y);
+      src.volume.minY = b.min().y;
+      src.volume.maxY = b.max().y;
+      sources.push_back(std::move(src));
+    }
+    if (!((mask >> (o.layer() & 31)) & 1u)) return;
     MeshFilter* f = o.GetComponent<MeshFilter>();
     if (!f || o.GetComponentInParent<NavMeshAgent>(true)) return;
     const std::shared_ptr<Mesh>& m = f->sharedMesh();
@@ -149,6 +194,7 @@ void NavMeshSurface::BuildNavMesh() {
                 " tiles; left out (make tileSize larger)");
       continue;
     }
+    if (!sources[i].mesh) continue;  // obstacles only cut into tiles that ground makes
     range(sources[i].bounds, 0, tx0, tx1, tz0, tz1);
     for (int tz = tz0; tz <= tz1; ++tz)
       for (int tx = tx0; tx <= tx1; ++tx) reach[{tx, tz}];
@@ -189,6 +235,10 @@ void NavMeshSurface::BuildNavMesh() {
     for (size_t i : list) {
       Source& src = sources[i];
       if (!r.Overlaps(src.bounds)) continue;
+      if (!src.mesh) {
+        soup.volumes.push_back(src.volume);
+        continue;
+      }
       src.Prepare();
       const auto& tris = src.mesh->triangles();
       const int base = static_cast<int>(soup.verts.size() / 3);

@@ -1,10 +1,12 @@
 #pragma once
 // A navigation mesh built from the scene's geometry on request. It collects the meshes
 // (MeshFilter) of every active object on its layers, except objects that carry or sit below a
-// NavMeshAgent, and builds a tiled Detour mesh whose tile grid starts at the surface's own
+// NavMeshAgent, cuts out the boxes of every NavMeshObstacle (on any layer), and builds a tiled
+// Detour mesh whose tile grid starts at the surface's own
 // position (x, z) with tiles of `tileSize` units. BuildNavMesh gives the same mesh as a build
-// from scratch, but redoes only the tiles whose geometry (meshes, their versions and poses, or
-// the settings) changed since the last build, so one more piece of ground costs its own tiles.
+// from scratch, but redoes only the tiles whose geometry (meshes, their versions and poses,
+// obstacles, or the settings) changed since the last build, so one more piece of ground costs
+// its own tiles.
 // The build is synchronous: agents and queries see the new mesh at once.
 #include <cstdint>
 #include <memory>

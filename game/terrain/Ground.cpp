@@ -67,6 +67,7 @@ void Ground::Awake() {
       isWater = s.isWater;
       noiseScale = s.noiseScale;
       maxHeight = s.maxHeight;
+      heightTint = s.heightTint;
       break;
     }
   if (!navMeshSurface) Log::Warn("Ground on \"" + gameObject().name() + "\": no NavMeshSurface beside it; animals stand still");
@@ -159,7 +160,21 @@ Mesh& Ground::SetVertices(Mesh& mesh, const Vec3& offset) const {
   for (Vec3& p : v) p.y = Height(offset.x + p.x, offset.z + p.z);
   mesh.SetVertices(std::move(v));
   mesh.RecalculateNormals();
+  Tint(mesh);
   return mesh;
+}
+
+void Ground::Tint(Mesh& mesh) const {
+  if (heightTint <= 0) return;
+  const auto& v = mesh.vertices();
+  std::vector<Color> colors(v.size());
+  const float range = std::max(maxHeight, 1e-3f);
+  for (size_t t = 0; t + 2 < v.size(); t += 3) {
+    const float h = Clamp01((v[t].y + v[t + 1].y + v[t + 2].y) / (3.0f * range));
+    const float f = 1.0f - heightTint * (1.0f - h);
+    colors[t] = colors[t + 1] = colors[t + 2] = Color(f, f, f, 1);
+  }
+  mesh.SetColors(std::move(colors));
 }
 
 Ground::PropList& Ground::SpawnPropsAtLastTile(const TemplateList& props, int minCount, int maxCount) {
@@ -313,6 +328,7 @@ Mesh& Ground::SetVertices(Mesh& mesh, float y, const std::vector<int>& rows, con
   }
   mesh.SetVertices(std::move(v));
   mesh.RecalculateNormals();
+  Tint(mesh);
   return mesh;
 }
 
@@ -325,12 +341,13 @@ void Ground::SetY(std::vector<Vec3>& vertices, int idx, float value) {
 void GroundSettings::Describe(TypeBuilder<GroundSettings>& d) {
   d.Field("location", &GroundSettings::location).Field("isWater", &GroundSettings::isWater);
   d.Field("noiseScale", &GroundSettings::noiseScale).Field("maxHeight", &GroundSettings::maxHeight);
+  d.Field("heightTint", &GroundSettings::heightTint);
 }
 
 void Ground::Describe(TypeBuilder<Ground>& d) {
   d.Order(CreationOrder::kGround);
   d.Field("isWater", &Ground::isWater).Field("noiseScale", &Ground::noiseScale).Field("maxHeight", &Ground::maxHeight);
-  d.Field("locations", &Ground::locations);
+  d.Field("heightTint", &Ground::heightTint).Field("locations", &Ground::locations);
 }
 
 CW_REGISTER_COMPONENT(Ground);

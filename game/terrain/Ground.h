@@ -34,6 +34,7 @@ struct GroundSettings {
   bool isWater = false;
   float noiseScale = 0.05f;
   float maxHeight = 10.0f;
+  float heightTint = 0.0f;
   static void Describe(TypeBuilder<GroundSettings>& d);
 };
 
@@ -59,7 +60,11 @@ class Ground : public Component {
   bool isWater = false;
   float noiseScale = 0.05f;
   float maxHeight = 10.0f;
-  // Settings that replace the three above for the locations they name.
+  // How much darker the lowest ground is than the highest (0: not at all). Each triangle gets
+  // one shade from its mean height, as vertex colours, so the facets read apart; the ground
+  // material shows them when it has "vertexColors".
+  float heightTint = 0.0f;
+  // Settings that replace the four above for the locations they name.
   std::vector<GroundSettings> locations;
 
   // Gives back to the pool the registered prop that `requestedObject` is part of.
@@ -97,6 +102,7 @@ class Ground : public Component {
   Mesh& SetVertices(Mesh& mesh, float y, const std::vector<int>& rows, const std::vector<int>& columns,
                     bool canRecource);
   static void SetY(std::vector<Vec3>& vertices, int idx, float value);
+  void Tint(Mesh& mesh) const;
   void Register(const GameObject& tile, GameObject& prop);
   std::list<Ref<GameObject>>::iterator TileOf(const Mesh& mesh);
 

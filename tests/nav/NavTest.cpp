@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 #include "engine/nav/NavMesh.h"
 #include "engine/nav/NavMeshAgent.h"
+#include "engine/nav/NavMeshObstacle.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/NavigationModule.h"
 #include "engine/render/MeshFilter.h"
@@ -55,22 +56,32 @@ struct NavFixture : ::testing::Test {
 };
 
 TEST_F(NavFixture, AgentsReachAReachableGoal) {
+  enum Wall { kNone, kMesh, kObstacle };
   struct Case {
     const char* name;
-    bool wall;
+    Wall wall;
     float stoppingDistance;
     Vec3 goal;
   };
   const Case cases[] = {
-      {"straight ahead", false, 0, {6, 0, 9}},
-      {"around a wall", true, 0, {0, 0, 9}},
-      {"short of the goal by the stopping distance", false, 1.5f, {-7, 0, 8}},
+      {"straight ahead", kNone, 0, {6, 0, 9}},
+      {"around a wall", kMesh, 0, {0, 0, 9}},
+      {"around an obstacle's box", kObstacle, 0, {0, 0, 9}},
+      {"short of the goal by the stopping distance", kNone, 1.5f, {-7, 0, 8}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     engine->NewScene();
     Ground({0, 0, 0}, {24, 1, 24});
-    if (c.wall) Ground({0, 3, 0}, {16, 6, 1});  // walled off across the middle, open at both ends
+    // Walled off across the middle, open at both ends.
+    if (c.wall == kMesh) Ground({0, 3, 0}, {16, 6, 1});
+    if (c.wall == kObstacle) {
+      GameObject* o = scene().CreateObject("Obstacle");
+      o->transform().SetPosition({0, 1, 0});
+      o->transform().SetRotation(AngleAxis(90, kUp));
+      o->SetLayer(7);  // obstacles count on every layer
+      o->AddComponent<NavMeshObstacle>().size = {1, 3, 16};
+    }
     Surface().BuildNavMesh();
     ASSERT_TRUE(surface->hasData());
     NavMeshAgent& a = Agent({0, 0, -9});
@@ -80,9 +91,17 @@ TEST_F(NavFixture, AgentsReachAReachableGoal) {
     ASSERT_TRUE(a.SetDestination(c.goal));
     EXPECT_TRUE(a.hasPath());
     EXPECT_TRUE(a.pathPending()) << "the path arrives with the crowd's next step";
-    ASSERT_GE(WalkUntilArrived(a), 0);
+    float maxDetour = 0;
+    for (int f = 0; f < 1500 && !a.arrived(); ++f) {
+      engine->Frame();
+      maxDetour = std::max(maxDetour, std::abs(a.transform().position().x));
+    }
+    ASSERT_TRUE(a.arrived());
     EXPECT_EQ(a.pathStatus(), NavPathStatus::Complete);
     EXPECT_NEAR(Flat(a.transform().position(), c.goal), c.stoppingDistance, 0.1f);
+    if (c.wall != kNone) {
+      EXPECT_GT(maxDetour, 7.5f) << "it went round the end of the wall";
+    }
     EXPECT_NEAR(a.transform().position().y, 0, 0.3f) << "on the ground's top";
     EXPECT_FALSE(a.hasPath());
     EXPECT_EQ(a.velocity(), Vec3(0)) << "it stops where it arrived";

@@ -24,10 +24,19 @@ struct BuildSettings {
   bool operator==(const BuildSettings&) const = default;
 };
 
-// Triangles in world space, front faces seen from above running as the engine's meshes do.
+// A convex footprint (x, y, z per corner, counter-clockwise or clockwise) between two heights
+// whose ground is not walkable.
+struct Volume {
+  std::vector<float> verts;
+  float minY = 0, maxY = 0;
+};
+
+// Triangles in world space, front faces seen from above running as the engine's meshes do,
+// and the volumes cut out of them.
 struct TriangleSoup {
   std::vector<float> verts;  // x, y, z per vertex
   std::vector<int> tris;     // three vertex indices per triangle
+  std::vector<Volume> volumes;
   bool empty() const { return tris.empty(); }
 };
 
