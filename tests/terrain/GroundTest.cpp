@@ -1,5 +1,6 @@
 // The ground: tiles, their mesh and heights, props and their counts, grass, tilt, water,
 // and the two requests of the ground cleaners across tile borders.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <set>
@@ -111,6 +112,31 @@ TEST_F(TerrainFixture, HeightsComeFromTheNoiseAndMeetAtSharedEdges) {
     EXPECT_FLOAT_EQ(Vertex(1, 4, 7, 3).y, Vertex(1, 5, 8, 0).y);
     EXPECT_FLOAT_EQ(Vertex(1, 4, 7, 3).y, Vertex(1, 4, 8, 1).y);
   }
+}
+
+TEST_F(TerrainFixture, HeightTintShadesEachTriangleByItsMeanHeight) {
+  for (bool water : {false, true}) {
+    SCOPED_TRACE(water ? "water, after a few frames of waves" : "land, after a flattening");
+    Start();
+    Build(4, [&](Ground& g) {
+      g.heightTint = 0.4f;
+      g.isWater = water;
+    });
+    if (water) Frames(5);
+    else ground->ClearNoise(Bounds({-25, -9, 35}, {20, 0.5f, 20}));
+    for (int i = 0; i < 2; ++i) {
+      const Mesh& m = MeshOf(i);
+      ASSERT_EQ(m.colors().size(), 600u);
+      for (size_t t = 0; t < 600; t += 3) {
+        const float mean = (m.vertices()[t].y + m.vertices()[t + 1].y + m.vertices()[t + 2].y) / 3;
+        const float shade = 1 - 0.4f * (1 - std::clamp(mean / 12.0f, 0.0f, 1.0f));
+        for (size_t v = t; v < t + 3; ++v) ASSERT_NEAR(m.colors()[v].r, shade, 1e-5f) << "triangle " << t / 3;
+      }
+    }
+  }
+  Start();
+  Build(4);
+  EXPECT_TRUE(MeshOf(0).colors().empty()) << "no tint, no colours";
 }
 
 TEST_F(TerrainFixture, PropCountsStayWithinTheirRange) {
