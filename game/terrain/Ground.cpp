@@ -18,6 +18,7 @@
 #include "engine/scene/CreationOrder.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "game/core/ExtensionMethods.h"
 #include "game/core/PoolManager.h"
 #include "game/level/LevelManager.h"
 #include "game/level/Zone.h"
@@ -91,10 +92,8 @@ void Ground::Awake() {
           Register(tile, *PoolManager::Create(*zone.grass, at));
         }
     }
-    if (!zone.additionalTiles.empty() && Random::Range(0, 2) == 0) {
-      const auto& pick = zone.additionalTiles[static_cast<size_t>(Random::Range(0, int(zone.additionalTiles.size())))];
-      SpawnAdditionalAtLastTile(pick.get());
-    }
+    if (!zone.additionalTiles.empty() && Random::Range(0, 2) == 0)
+      SpawnAdditionalAtLastTile(ExtensionMethods::Random(zone.additionalTiles).get());
     double t2 = NowMs();
     if (NavMeshSurface* nav = navMeshSurface.Get()) nav->BuildNavMesh();
     double t3 = NowMs();
@@ -203,7 +202,7 @@ Ground::PropList& Ground::SpawnPropsAtLastTile(const TemplateList& props, int mi
       rotation = QuatFromEuler({-az * kDegreesPerRadian, 0.0f, ax * kDegreesPerRadian}) * yaw;
       at.y += Height(x, z);
     }
-    const auto& pick = props[static_cast<size_t>(Random::Range(0, static_cast<int>(props.size())))];
+    const std::shared_ptr<const Template> pick = ExtensionMethods::Random(props);
     if (!pick) continue;  // an unset entry places nothing
     Register(tile, *PoolManager::Create(*pick, at, rotation));
   }
@@ -345,7 +344,7 @@ void GroundSettings::Describe(TypeBuilder<GroundSettings>& d) {
 }
 
 void Ground::Describe(TypeBuilder<Ground>& d) {
-  d.Order(CreationOrder::kGround);
+  d.Order(CreationOrder::kGround).Needs<LevelManager>();
   d.Field("isWater", &Ground::isWater).Field("noiseScale", &Ground::noiseScale).Field("maxHeight", &Ground::maxHeight);
   d.Field("heightTint", &Ground::heightTint).Field("locations", &Ground::locations);
 }

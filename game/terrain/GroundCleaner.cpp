@@ -48,7 +48,7 @@ Routine GroundCleaner::Clearing() {
 void GroundCleaner::Clear() {
   Collider* checking = checkingCollider.Get();
   if (!checking) {
-    Log::Warn("GroundCleaner on \"" + gameObject().name() + "\" has no checkingCollider; nothing is cleared");
+    Log::Warn("GroundCleaner on \"" + gameObject().name() + "\": its checkingCollider is gone; nothing is cleared");
     return;
   }
   const Bounds b = checking->bounds();
@@ -75,7 +75,8 @@ void GroundCleaner::Clear() {
 }
 
 void GroundCleaner::Describe(TypeBuilder<GroundCleaner>& d) {
-  d.Field("checkingCollider", &GroundCleaner::checkingCollider).Field("cleanNoise", &GroundCleaner::cleanNoise);
+  d.Field("checkingCollider", &GroundCleaner::checkingCollider).Required();
+  d.Field("cleanNoise", &GroundCleaner::cleanNoise);
 }
 
 CW_REGISTER_COMPONENT(GroundCleaner);

@@ -160,13 +160,20 @@ TEST_F(CleanerFixture, ABoxFullerThanTheBufferIsReportedOnce) {
   EXPECT_EQ(count(), 1) << "said once";
 }
 
-TEST_F(CleanerFixture, ACleanerWithoutItsBoxSaysSo) {
+TEST_F(CleanerFixture, ACleanerWithoutItsBoxIsRejectedOrSaysSo) {
   Setup(false);
-  auto bare = Prefab("bare.json", R"({"name": "Bare", "components": [{"type": "GroundCleaner"}]})");
+  std::string error;
+  assets.Write("bare.json", R"({"name": "Bare", "components": [{"type": "GroundCleaner"}]})");
+  EXPECT_FALSE(Assets::TryLoad<const Template>("bare.json", &error));
+  EXPECT_NE(error.find("checkingCollider"), std::string::npos) << error;
+
   cwtest::LogCapture log;
-  PoolManager::Create(*bare, {-25, -8, 35});
+  const int all = Listed();
+  GameObject* c = PoolManager::Create(*cleaner, {-25, -8, 35});
+  GameObject::DestroyImmediate(&c->transform().Find("Box")->gameObject());  // its box goes before the clearing
   Frames(1);
-  EXPECT_TRUE(log.Contains("no checkingCollider"));
+  EXPECT_TRUE(log.Contains("checkingCollider is gone"));
+  EXPECT_EQ(Listed(), all);
 }
 
 }  // namespace
