@@ -1,9 +1,10 @@
 // The terrain in the real level scene: level start of the longest level with its ground,
 // props and navigation mesh (scene load to the end of the first frame, with the shares of the
 // ground's build); the frame cost of a water level and of its waves alone; and the draw calls
-// of a land level drawn on the offscreen GL device.
+// of the longest land level drawn on the offscreen GL device while it is played.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,9 @@
 #include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "game/level/LevelManager.h"
 #include "game/terrain/Ground.h"
+#include "game/vehicle/PlayerController.h"
 
 using namespace cw;
 
@@ -22,7 +25,6 @@ namespace {
 
 constexpr int kLongestLevel = 5;  // level06: 16 tiles, three ground tiles of canyon
 constexpr int kWaterLevel = 1;    // level02: the lake
-constexpr int kLandLevel = 0;     // level01: the meadow
 
 struct Run {
   std::filesystem::path dir;
@@ -137,28 +139,44 @@ void BM_WaterWaves(benchmark::State& state) {
 }
 BENCHMARK(BM_WaterWaves)->Unit(benchmark::kMicrosecond);
 
-// A land level drawn at 540 x 960 offscreen: the draw calls the --stats overlay shows.
+// The longest land level drawn at 540 x 960 offscreen and played with forced movement from its
+// start to its end: the frame cost, and the draw calls the --stats overlay shows (mean and most).
 void BM_LandLevelDrawn(benchmark::State& state) {
-  auto run = MakeRun(kLandLevel, PlatformMode::Screenshot, "cw-bench-terrain-drawn");
+  auto run = MakeRun(kLongestLevel, PlatformMode::Screenshot, "cw-bench-terrain-drawn");
   if (!run->render || !run->render->hasDevice()) {
     state.SkipWithError("no GL ES 3 context (SDL offscreen driver with Mesa needed)");
     return;
   }
   run->engine->LoadSceneNow(0);
-  for (int i = 0; i < 30; ++i) run->engine->Frame();
+  run->engine->Frame();
+  PlayerController::instance->SetForcedMovement(true);
+  double calls = 0, most = 0, visible = 0, renderers = 0;
+  int64_t frames = 0;
   for (auto _ : state) {
+    if (LevelManager::completionsThisRun() > 0 || !PlayerController::instance) {
+      state.PauseTiming();
+      run->engine->LoadSceneNow(0);
+      run->engine->Frame();
+      PlayerController::instance->SetForcedMovement(true);
+      state.ResumeTiming();
+    }
     run->render->RequestCapture();
     run->engine->Frame();
     benchmark::DoNotOptimize(run->render->TakeCapture());
+    const FrameStats& s = run->render->stats();
+    calls += s.drawCalls;
+    most = std::max(most, double(s.drawCalls));
+    visible += s.visible;
+    renderers += s.renderers;
+    ++frames;
   }
-  const FrameStats& s = run->render->stats();
-  state.counters["draw_calls"] = s.drawCalls;
-  state.counters["batches"] = s.batches;
-  state.counters["visible"] = s.visible;
-  state.counters["renderers"] = s.renderers;
-  state.counters["triangles"] = s.triangles;
+  const double n = double(std::max<int64_t>(frames, 1));
+  state.counters["draw_calls_mean"] = calls / n;
+  state.counters["draw_calls_most"] = most;
+  state.counters["visible_mean"] = visible / n;
+  state.counters["renderers_mean"] = renderers / n;
 }
-BENCHMARK(BM_LandLevelDrawn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LandLevelDrawn)->Unit(benchmark::kMillisecond)->Iterations(2400);
 
 }  // namespace
 
