@@ -208,9 +208,6 @@ void NavMeshSurface::BuildNavMesh() {
         if (auto it = reach.find({tx, tz}); it != reach.end()) it->second.push_back(i);
   }
 
-  uint64_t settingsHash = Mix(Mix(Bits(s.EffectiveCellSize()), Bits(s.cellHeight)), Bits(s.agentRadius));
-  settingsHash = Mix(Mix(Mix(settingsHash, Bits(s.agentHeight)), Bits(s.agentMaxClimb)), Bits(s.agentMaxSlope));
-
   std::vector<nav::NavData::Key> gone;
   data_->ForEachTile([&](const nav::NavData::Key& k) {
     if (!reach.count(k)) gone.push_back(k);
@@ -221,7 +218,7 @@ void NavMeshSurface::BuildNavMesh() {
     std::sort(list.begin(), list.end(), [&](size_t a, size_t b) {
       return sources[a].hash != sources[b].hash ? sources[a].hash < sources[b].hash : a < b;
     });
-    uint64_t sig = settingsHash;
+    uint64_t sig = 0;  // other settings made a new mesh above
     for (size_t i : list) sig = Mix(sig, sources[i].hash);
     sig |= 1;  // never 0, which means "no tile"
     if (data_->Has(key) && data_->Signature(key) == sig) continue;
