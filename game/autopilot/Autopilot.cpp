@@ -41,6 +41,7 @@ constexpr float kThrowAngle = 80;       // degrees from the road's axis while th
 constexpr float kThrowReach = 1.5f;     // how far past the deck's edge a thrown car's centre goes
 constexpr float kStickHoldMin = 0.25f;  // a thumb lifted sooner would read as a tap
 constexpr float kButtonRetry = 0.5f;    // seconds between taps on a button that did not take
+constexpr int kCarsRefresh = 30;        // frames between two looks for the scene's cars
 
 float HalfWidth(const Collider* c) { return c ? c->bounds().extents.x : 0.8f; }
 
@@ -113,6 +114,17 @@ void Autopilot::NewScene(int scenes) {
   task_ = Task::Menu;
   target_.Reset();
   lastButtonTap_ = -1e9;
+  cars_.clear();
+  carsAge_ = 0;
+  stick_.Reset();
+}
+
+void Autopilot::FindCars(Engine& engine) {
+  if (carsAge_-- > 0) return;
+  carsAge_ = kCarsRefresh;
+  std::vector<GrabObject*> found;
+  engine.scene().FindObjectsOfType(found);
+  cars_.assign(found.begin(), found.end());
 }
 
 void Autopilot::LiftStick(ScriptedInput& in) {
@@ -142,13 +154,15 @@ void Autopilot::BeforeFrame(Engine& engine, ScriptedInput& in) {
 void Autopilot::Play(Engine& engine, ScriptedInput& in, double t) {
   PlayerController* vehicle = PlayerController::instance.Get();
   Road* road = Road::instance.Get();
-  Joystick* stick = engine.scene().FindObjectOfType<Joystick>(true);
+  if (!stick_) stick_ = engine.scene().FindObjectOfType<Joystick>(true);
+  Joystick* stick = stick_.Get();
   // Until the start-up drive ends the stick is not there: the vehicle drives itself.
   if (!vehicle || !road || !stick || !stick->isActiveAndEnabled()) {
     LiftStick(in);
     return;
   }
-  Apply(in, Decide(engine, *vehicle, *road, t), t);
+  FindCars(engine);
+  Apply(in, Decide(*vehicle, *road, t), t);
 }
 
 void Autopilot::Apply(ScriptedInput& in, const Steering& s, double t) {
@@ -172,14 +186,13 @@ void Autopilot::Apply(ScriptedInput& in, const Steering& s, double t) {
   thumb_.Steer(in, StickFor(s.dir, s.magnitude, r, c), true);
 }
 
-GrabObject* Autopilot::ChooseCar(Engine& engine, const Vec3& p, float lead) const {
+GrabObject* Autopilot::ChooseCar(const Vec3& p, float lead) const {
   if (lead < kFetchLead) return nullptr;
-  std::vector<GrabObject*> cars;
-  engine.scene().FindObjectsOfType(cars);
   GrabObject* best = nullptr;
   float bestZ = std::numeric_limits<float>::max();
-  for (GrabObject* car : cars) {
-    if (!OnRoad(*car) || car->scored()) continue;
+  for (const Ref<GrabObject>& ref : cars_) {
+    GrabObject* car = ref.Get();
+    if (!car || !OnRoad(*car) || car->scored()) continue;
     const Vec3 c = CentreOf(*car);
     // Ahead, far enough to line up with, near enough to be worth the way.
     if (c.z < p.z + 4 || c.z > p.z + 30) continue;
@@ -191,19 +204,18 @@ GrabObject* Autopilot::ChooseCar(Engine& engine, const Vec3& p, float lead) cons
   return best;
 }
 
-float Autopilot::Lane(Engine& engine, const Vec3& p, float want, float xMin, float xMax, const GrabObject* ignore,
+float Autopilot::Lane(const Vec3& p, float want, float xMin, float xMax, const GrabObject* ignore,
                       GrabObject** blocking) const {
   const float half = HalfWidth(PlayerController::instance ? PlayerController::instance->GetComponent<Collider>() : nullptr);
   float lo = xMin + half + kEdgeMargin, hi = xMax - half - kEdgeMargin;
   if (lo > hi) lo = hi = (xMin + xMax) * 0.5f;
   // Intervals of x the cars ahead leave free.
   std::vector<std::pair<float, float>> blocked;
-  std::vector<GrabObject*> cars;
-  engine.scene().FindObjectsOfType(cars);
   GrabObject* nearest = nullptr;
   float nearestZ = std::numeric_limits<float>::max();
-  for (GrabObject* car : cars) {
-    if (car == ignore || !OnRoad(*car)) continue;
+  for (const Ref<GrabObject>& ref : cars_) {
+    GrabObject* car = ref.Get();
+    if (!car || car == ignore || !OnRoad(*car)) continue;
     Bounds b;
     if (!CarBounds(*car, b)) continue;
     if (b.max().z < p.z - 1.5f || b.min().z > p.z + kLookahead + 6) continue;
@@ -240,7 +252,7 @@ float Autopilot::Lane(Engine& engine, const Vec3& p, float want, float xMin, flo
   return best;
 }
 
-Autopilot::Steering Autopilot::Decide(Engine& engine, PlayerController& vehicle, Road& road, double t) {
+Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, double t) {
   Steering s;
   const Vec3 p = vehicle.transform().position();
   const float front = road.CollapseFrontZ();
@@ -292,7 +304,7 @@ Autopilot::Steering Autopilot::Decide(Engine& engine, PlayerController& vehicle,
   GrabObject* target = target_.Get();
   if (target && (!OnRoad(*target) || CentreOf(*target).z < p.z || lead < kKeepLead)) target = nullptr;
   GrabObject* selected = scanner ? scanner->Selected() : nullptr;
-  if (!target && !vehicle.handsUp()) target = ChooseCar(engine, p, lead);
+  if (!target && !vehicle.handsUp()) target = ChooseCar(p, lead);
   if (target && selected && OnRoad(*selected) && CentreOf(*selected).z > p.z) target = selected;
   target_ = target;
 
@@ -303,7 +315,7 @@ Autopilot::Steering Autopilot::Decide(Engine& engine, PlayerController& vehicle,
     task_ = Task::Fetch;
     const Vec3 c = CentreOf(*target);
     want = c.x;
-    const float lane = Lane(engine, p, want, xMin, xMax, target, &blocking);
+    const float lane = Lane(p, want, xMin, xMax, target, &blocking);
     const float dz = std::max(c.z - p.z - 2.0f, 2.5f);
     s.dir = Flat({lane - p.x, 0, dz});
     if (c.z - p.z < 7) speed = 0.6f;
@@ -311,7 +323,7 @@ Autopilot::Steering Autopilot::Decide(Engine& engine, PlayerController& vehicle,
   } else {
     task_ = Task::Cruise;
     if (routePoint) want = routePoint->x;
-    const float lane = Lane(engine, p, want, xMin, xMax, nullptr, &blocking);
+    const float lane = Lane(p, want, xMin, xMax, nullptr, &blocking);
     if (routePoint && std::abs(lane - routePoint->x) < 0.01f)
       s.dir = Flat({routePoint->x - p.x, 0, std::max(routePoint->y - p.z, 1.0f)});
     else

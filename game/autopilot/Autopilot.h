@@ -6,6 +6,7 @@
 // side, keeps to the ground each tile kind allows (TileKnowledge) and drives into the end
 // tile. It decides from the scene alone, so a run is reproducible with a seed.
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/scene/Ref.h"
@@ -15,6 +16,7 @@ namespace cw {
 
 class Engine;
 class GrabObject;
+class Joystick;
 class PlayerController;
 class Road;
 class ScriptedInput;
@@ -46,11 +48,11 @@ class Autopilot {
 
   void NewScene(int scenes);
   void Play(Engine& engine, ScriptedInput& in, double t);
-  Steering Decide(Engine& engine, PlayerController& vehicle, Road& road, double t);
-  GrabObject* ChooseCar(Engine& engine, const Vec3& p, float lead) const;
+  Steering Decide(PlayerController& vehicle, Road& road, double t);
+  GrabObject* ChooseCar(const Vec3& p, float lead) const;
   // The lane to keep: the free x nearest to `want` past the cars ahead, within the band.
-  float Lane(Engine& engine, const Vec3& p, float want, float xMin, float xMax, const GrabObject* ignore,
-             GrabObject** blocking) const;
+  float Lane(const Vec3& p, float want, float xMin, float xMax, const GrabObject* ignore, GrabObject** blocking) const;
+  void FindCars(Engine& engine);
   void Apply(ScriptedInput& in, const Steering& s, double t);
   void LiftStick(ScriptedInput& in);
 
@@ -60,6 +62,10 @@ class Autopilot {
   Ref<GrabObject> target_;
   float throwSide_ = 1;
   double lastButtonTap_ = -1e9;
+  // The scene's cars and stick, looked up again now and then rather than every frame.
+  std::vector<Ref<GrabObject>> cars_;
+  int carsAge_ = 0;
+  Ref<Joystick> stick_;
 };
 
 }  // namespace cw

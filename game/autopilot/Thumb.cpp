@@ -45,8 +45,12 @@ void Thumb::Steer(ScriptedInput& in, Vec2 value, bool hold) {
 void Thumb::EndFrame(ScriptedInput& in, Engine& engine) {
   const bool justPressed = down_ && !wasDown_;
   if (!down_ || !moveDue_ || justPressed) return;
+  if (stickScene_ != engine.scenesLoaded() || !stick_) {
+    stickScene_ = engine.scenesLoaded();
+    stick_ = engine.scene().FindObjectOfType<Joystick>(true);
+  }
   float radius = 0.1f * static_cast<float>(Screen::width());
-  if (Joystick* j = engine.scene().FindObjectOfType<Joystick>(true)) radius = j->ScreenRadius();
+  if (Joystick* j = stick_.Get()) radius = j->ScreenRadius();
   in.Move(anchor_ + axis_ * radius);
   moveDue_ = false;
 }

@@ -4,10 +4,12 @@
 // frame and is moved from the next on (a press reads where the pointer is at the end of its
 // frame); a tap goes down in one frame and up in the next.
 #include "engine/core/Math.h"
+#include "engine/scene/Ref.h"
 
 namespace cw {
 
 class Engine;
+class Joystick;
 class ScriptedInput;
 
 class Thumb {
@@ -43,6 +45,9 @@ class Thumb {
   bool releaseDue_ = false;
   bool releasedNow_ = false;
   Vec2 tapAt_{0};
+  // The scene's stick, looked up once per scene load.
+  Ref<Joystick> stick_;
+  int stickScene_ = -1;
 };
 
 }  // namespace cw
