@@ -60,6 +60,18 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// Fails with ENOSYS where the system has no such rename (the browser's in-memory files).
+int RenameNoReplace(const char* from, const char* to) {
+#if defined(RENAME_NOREPLACE)
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+  (void)from;
+  (void)to;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
 // Reads the flat object of integers straight from the parser's events. No tree is built, so no
 // nesting depth can exhaust the stack: the first nested value ends the reading.
 class FlatReader final : public nlohmann::json_sax<nlohmann::json> {
@@ -337,7 +349,7 @@ std::string Store::MoveAside(std::filesystem::path& target) {
   for (int n = 1; n < 1000; ++n) {
     target = n == 1 ? base : base + "-" + std::to_string(n);
     // No replacing: two runs setting files aside in the same second must not erase each other's copy.
-    int result = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    int result = RenameNoReplace(file_.c_str(), target.c_str());
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
       // A filesystem without no-replace renames: look first, then rename.
       struct stat existing {};
