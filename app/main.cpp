@@ -1,5 +1,6 @@
 // crumbleway: the game in a window, offscreen (--screenshot) or headless.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,9 @@ int main(int argc, char** argv) {
   config.frameTime = opt.frameTime;
   config.seed = opt.seed;
 
-  Engine engine(config);
+  // On the heap: in a browser the loop outlives this function's stack.
+  auto running = std::make_unique<Engine>(config);
+  Engine& engine = *running;
   if (!InstallPlatform(engine, platform, error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
     return 1;

@@ -12,7 +12,6 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/data/Assets.h"
 #include "engine/input/InputModule.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/SdlWindow.h"
@@ -21,11 +20,6 @@
 #include "engine/render/gl/GlDevice.h"
 
 namespace cw {
-
-std::string ShaderDirectory() {
-  const std::filesystem::path root = Assets::root();
-  return ((root.empty() ? std::filesystem::path(CW_DEFAULT_ASSETS_DIR) : root) / "shaders").string();
-}
 
 namespace {
 // Mesa unloads its driver when the display closes, so the leak checker at exit can no

@@ -240,6 +240,13 @@ void Store::Flush() {
     dirty_ = false;
     if (writeFailureReported_) Report("Store: " + file_.string() + " written again");
     writeFailureReported_ = false;
+    if (onWritten_) {
+      try {
+        onWritten_(Text());
+      } catch (const std::exception& e) {
+        Report(std::string("Store: after writing ") + file_.string() + ": " + e.what());
+      }
+    }
     return;
   }
   if (!writeFailureReported_) {
@@ -249,6 +256,8 @@ void Store::Flush() {
 }
 
 void Store::SetLog(LogCallback log) { log_ = std::move(log); }
+
+void Store::SetOnWritten(std::function<void(const std::string&)> onWritten) { onWritten_ = std::move(onWritten); }
 
 void Store::RemoveStaleTemporaries() {
   // A temporary is the remains of an interrupted write once its process is gone; the real file
@@ -376,10 +385,7 @@ std::string Store::Write() {
     if (!target.empty()) Report("Store: the damaged " + file_.string() + " was moved aside to " + target.string());
   }
 
-  nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, value] : values_) doc[key] = value;
-  // Invalid UTF-8 in a key is replaced rather than failing every write from then on.
-  const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string text = Text();
 
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
@@ -421,6 +427,13 @@ std::string Store::Write() {
   ::close(dirFd);
   if (!synced) return "fsync of directory " + dir_.string() + " failed (" + ErrnoText(error) + ")";
   return {};
+}
+
+std::string Store::Text() const {
+  nlohmann::json doc = nlohmann::json::object();
+  for (const auto& [key, value] : values_) doc[key] = value;
+  // Invalid UTF-8 in a key is replaced rather than failing every write from then on.
+  return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 void Store::Report(const std::string& message) const {
