@@ -1,0 +1,260 @@
+// The browser build played in headless Chromium with a touch screen: the first frame, steering by
+// a drag, a tap and a level finished by touch, progress across a reload, the browser's copies of
+// the saves and the analytics, and a console without errors.
+// Run by scripts/test (node --test); CW_WEB_DIR names the built page (default build-web/).
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { chromium } from "playwright-core";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const pageDir = path.resolve(process.env.CW_WEB_DIR ?? path.join(here, "..", "..", "build-web"));
+const viewport = { width: 360, height: 640 };
+const pixelRatio = 1.5; // a drawing buffer of 540 x 960, the native window's size
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
+
+let server;
+let origin;
+let browser;
+const problems = []; // console errors, page errors and failed requests of every page
+
+// Serves the built folder and nothing outside it.
+function serve() {
+  return http.createServer((req, res) => {
+    const name = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
+    const file = path.join(pageDir, name === "/" ? "index.html" : name);
+    if (!file.startsWith(pageDir + path.sep)) {
+      res.writeHead(403).end();
+      return;
+    }
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404).end();
+        return;
+      }
+      res.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" }).end(data);
+    });
+  });
+}
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(pageDir, "index.html")), `no page in ${pageDir}: run scripts/build-web`);
+  server = serve();
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  origin = `http://127.0.0.1:${server.address().port}`;
+  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // Chromium's sandbox refuses root
+  browser = await chromium.launch({ executablePath: process.env.CW_CHROMIUM ?? "/usr/bin/chromium", headless: true, args });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+async function phone() {
+  return browser.newContext({ viewport, deviceScaleFactor: pixelRatio, hasTouch: true, isMobile: true });
+}
+
+// Opens the game and waits for its first frame.
+async function open(context, query = "") {
+  const page = await context.newPage();
+  page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()} (${m.location().url})`));
+  page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
+  page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
+  page.on("response", (r) => r.status() >= 400 && problems.push(`HTTP ${r.status()}: ${r.url()}`));
+  await page.goto(origin + "/" + query);
+  await waitFor(page, (s) => s.frames >= 1, "the first frame");
+  return page;
+}
+
+const state = (page) => page.evaluate(() => window.crumbleway.state());
+
+// Polls the game's state until `holds` is true of it; a bound, not a measurement.
+async function waitFor(page, holds, what, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  let last = null;
+  for (;;) {
+    last = await page.evaluate(() => (window.crumbleway && window.crumbleway.ready ? window.crumbleway.state() : null));
+    if (last && holds(last)) return last;
+    if (Date.now() > end) assert.fail(`waited ${seconds} s for ${what}; the game's state: ${JSON.stringify(last)}`);
+    await page.waitForTimeout(100);
+  }
+}
+
+// Raw touch points (CSS pixels), as a phone's screen sends them: several fingers at once.
+class Fingers {
+  constructor(cdp) {
+    this.cdp = cdp;
+    this.down = new Map();
+  }
+  static async on(page) {
+    return new Fingers(await page.context().newCDPSession(page));
+  }
+  async send(type) {
+    const touchPoints = [...this.down].map(([id, [x, y]]) => ({ id, x, y }));
+    await this.cdp.send("Input.dispatchTouchEvent", { type, touchPoints });
+  }
+  async press(id, x, y) {
+    this.down.set(id, [x, y]);
+    await this.send("touchStart");
+  }
+  async move(id, x, y) {
+    this.down.set(id, [x, y]);
+    await this.send("touchMove");
+  }
+  async lift(id) {
+    this.down.delete(id);
+    await this.send("touchEnd");
+  }
+}
+
+// The page as the player sees it, as RGB triples, through the browser's own image decoder.
+async function screenPixels(page) {
+  const png = (await page.screenshot()).toString("base64");
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = "data:image/png;base64," + data;
+    await img.decode();
+    const c = document.createElement("canvas");
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext("2d");
+    g.drawImage(img, 0, 0);
+    return { width: img.width, height: img.height, rgba: Array.from(g.getImageData(0, 0, img.width, img.height).data) };
+  }, png);
+}
+
+// The share of pixels in a box (fractions of the screen) that `kind` accepts.
+function share(shot, [x0, y0, x1, y1], kind) {
+  let hits = 0;
+  let all = 0;
+  for (let y = Math.floor(y0 * shot.height); y < y1 * shot.height; y += 2)
+    for (let x = Math.floor(x0 * shot.width); x < x1 * shot.width; x += 2) {
+      const i = (y * shot.width + x) * 4;
+      all++;
+      if (kind(shot.rgba[i], shot.rgba[i + 1], shot.rgba[i + 2])) hits++;
+    }
+  return hits / all;
+}
+
+const roadBrown = (r, g, b) => r > 140 && r < 225 && g > 75 && g < 135 && b > 25 && b < 75 && r - g > 50;
+const vehicleYellow = (r, g, b) => r > 200 && g > 160 && b < 100;
+const grassGreen = (r, g, b) => g > 150 && g - r > 50 && g - b > 80;
+
+test("the first frame draws the level: the road below, grass beside it, the yellow vehicle on it", async () => {
+  const context = await phone();
+  const page = await open(context);
+  const shot = await screenPixels(page);
+  if (process.env.CW_WEB_SHOT) await page.screenshot({ path: process.env.CW_WEB_SHOT });
+  assert.equal(shot.width, viewport.width * pixelRatio);
+  const road = share(shot, [0.3, 0.75, 0.7, 0.9], roadBrown);
+  const vehicle = share(shot, [0.38, 0.5, 0.6, 0.67], vehicleYellow);
+  const grass = share(shot, [0.0, 0.25, 0.06, 0.45], grassGreen) + share(shot, [0.94, 0.25, 1.0, 0.45], grassGreen);
+  assert.ok(road > 0.8, `road-coloured share of the lower middle: ${road}`);
+  assert.ok(vehicle > 0.2, `vehicle-coloured share where the vehicle stands: ${vehicle}`);
+  assert.ok(grass > 1.5, `grass-coloured share at the sides: ${grass / 2}`);
+  // The canvas's drawing buffer has the screen's own pixels.
+  const size = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
+  assert.deepEqual(size, [viewport.width * pixelRatio, viewport.height * pixelRatio]);
+  await context.close();
+});
+
+test("a drag on the lower screen steers, and the first finger on it holds the stick", async () => {
+  const context = await phone();
+  const page = await open(context);
+  const fingers = await Fingers.on(page);
+  const x = viewport.width / 2;
+  const y = viewport.height * 0.8;
+  await fingers.press(1, x, y);
+  await fingers.move(1, x + 25, y);
+  await fingers.move(1, x + 60, y);
+  const steering = await waitFor(page, (s) => s.steer[0] > 0.9, "the stick to read right");
+  await waitFor(page, (s) => s.vehicle[0] > steering.vehicle[0] + 0.5, "the vehicle to move right");
+  await fingers.lift(1);
+  await waitFor(page, (s) => s.steer[0] === 0 && s.steer[1] === 0, "the stick to let go");
+
+  // A finger held on the upper screen first, then a thumb on the lower screen: the thumb steers.
+  await fingers.press(2, x, viewport.height * 0.3);
+  await fingers.press(3, x, y);
+  await fingers.move(3, x - 60, y);
+  await waitFor(page, (s) => s.steer[0] < -0.9, "the thumb, the second finger down, to steer left");
+  // A finger landing on the stick's area while the thumb holds it changes nothing.
+  await fingers.press(4, x + 80, y - 40);
+  await fingers.move(4, x + 140, y - 40);
+  await page.waitForTimeout(300);
+  assert.ok((await state(page)).steer[0] < -0.9);
+  await fingers.lift(3);
+  await waitFor(page, (s) => s.steer[0] === 0, "the stick to let go with the thumb");
+  await context.close();
+});
+
+test("a tap lifts the car ahead, a thumb drives the level to its end, and the progress survives a reload", async () => {
+  const context = await phone();
+  const page = await open(context);
+  const start = await state(page);
+  assert.equal(start.storedLevel, 0);
+  await page.touchscreen.tap(viewport.width / 2, viewport.height * 0.3);
+  await waitFor(page, (s) => s.carsGrabbed >= 1 && s.handsUp, "the tap to lift the selected car");
+
+  const fingers = await Fingers.on(page);
+  const x = viewport.width / 2;
+  const y = viewport.height * 0.8;
+  await fingers.press(1, x, y);
+  await fingers.move(1, x, y - 30);
+  await fingers.move(1, x, y - 70);
+  const done = await waitFor(page, (s) => s.levelsCompleted >= 1, "the level to be finished", 120);
+  assert.equal(done.storedLevel, 1);
+  await fingers.lift(1);
+
+  await page.reload();
+  const again = await waitFor(page, (s) => s.frames >= 1, "the first frame after the reload");
+  assert.equal(again.storedLevel, 1);
+  assert.equal(again.level, 1, "the next level is the one played");
+  // A closed tab keeps it too.
+  await page.close();
+  const later = await open(context);
+  assert.equal((await state(later)).storedLevel, 1);
+  await context.close();
+});
+
+test("a damaged save in the browser is set aside and the game starts from empty values", async () => {
+  const context = await phone();
+  await context.addInitScript(() => {
+    if (!sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("crumbleway/store.json", '{"level": 3, "nuts": ');
+    }
+  });
+  const page = await open(context);
+  assert.equal((await state(page)).storedLevel, 0);
+  const kept = await page.evaluate(() => [localStorage.getItem("crumbleway/store.json.damaged"), localStorage.getItem("crumbleway/store.json")]);
+  assert.deepEqual(kept, ['{"level": 3, "nuts": ', kept[1]]);
+  assert.notEqual(kept[1], kept[0]);
+  await context.close();
+});
+
+test("analytics reports go to a bounded log in the browser's storage", async () => {
+  const context = await phone();
+  await context.addInitScript(() => {
+    if (!sessionStorage.getItem("seeded")) {
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("crumbleway/analytics.jsonl", Array.from({ length: 500 }, (_, i) => `{"old":${i}}`).join("\n"));
+    }
+  });
+  const page = await open(context);
+  const lines = (await page.evaluate(() => localStorage.getItem("crumbleway/analytics.jsonl"))).split("\n");
+  assert.equal(lines.length, 500, "the oldest line made room");
+  assert.equal(lines[0], '{"old":1}');
+  const last = JSON.parse(lines.at(-1));
+  assert.equal(last.event, "start");
+  assert.equal(last.level, 0);
+  await context.close();
+});
+
+test("the console shows no errors", () => {
+  assert.deepEqual(problems, []);
+});
