@@ -192,6 +192,60 @@ test("a drag on the lower screen steers, and the first finger on it holds the st
   await context.close();
 });
 
+test("a mouse drag steers in a desktop browser", async () => {
+  const context = await browser.newContext({ viewport });
+  const page = await open(context);
+  await page.mouse.move(viewport.width / 2, viewport.height * 0.8);
+  await page.mouse.down();
+  await page.mouse.move(viewport.width / 2, viewport.height * 0.8 - 120, { steps: 3 });
+  await waitFor(page, (s) => s.steer[1] > 0.9, "the stick to read up");
+  await page.mouse.up();
+  await waitFor(page, (s) => s.steer[1] === 0, "the stick to let go");
+  await context.close();
+});
+
+test("a hidden tab gets no frames, and on its return the game goes on by one ordinary frame", async () => {
+  const context = await phone();
+  const page = await open(context);
+  await waitFor(page, (s) => s.frames >= 10, "a few frames");
+  // What the browser reports when the tab goes to the background, and back.
+  const show = (hidden) =>
+    page.evaluate((h) => {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+      // The game's frame callback was asked for before this one: this runs after its next frame.
+      return new Promise((resolve) => requestAnimationFrame(() => resolve(window.crumbleway.state())));
+    }, hidden);
+  const hidden = await show(true);
+  await page.waitForTimeout(500);
+  const still = await state(page);
+  assert.equal(still.frames, hidden.frames, "no frames while hidden");
+  const back = await show(false);
+  assert.equal(back.frames, still.frames + 1);
+  assert.ok(Math.abs(back.seconds - still.seconds - 1 / 60) < 1e-4, `game time of the first frame back: ${back.seconds - still.seconds}`);
+  await context.close();
+});
+
+test("a browser without WebGL2 gets a clear message instead of the game", async () => {
+  const context = await phone();
+  await context.addInitScript(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  const requested = [];
+  page.on("request", (r) => requested.push(new URL(r.url()).pathname));
+  await page.goto(origin + "/");
+  const message = page.locator("#message");
+  await message.waitFor({ state: "visible" });
+  assert.match(await message.textContent(), /needs WebGL2/);
+  assert.ok(!requested.includes("/crumbleway.wasm"), "the game is not downloaded");
+  await context.close();
+});
+
 test("a tap lifts the car ahead, a thumb drives the level to its end, and the progress survives a reload", async () => {
   const context = await phone();
   const page = await open(context);
