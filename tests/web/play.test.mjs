@@ -1,58 +1,30 @@
 // The browser build played in headless Chromium with a touch screen: the first frame, steering by
-// a drag, a tap and a level finished by touch, progress across a reload, the browser's copies of
-// the saves and the analytics, and a console without errors.
+// a drag (several fingers at once) and by the mouse, hidden tabs, a tap and a level finished by
+// touch, progress across a reload, damaged saves, the bounded analytics log, the message where
+// WebGL2 is missing, and a console without errors.
 // Run by scripts/test (node --test); CW_WEB_DIR names the built page (default build-web/).
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import http from "node:http";
-import path from "node:path";
-import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
+import { chromiumOptions, servePage } from "./serve.mjs";
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const pageDir = path.resolve(process.env.CW_WEB_DIR ?? path.join(here, "..", "..", "build-web"));
 const viewport = { width: 360, height: 640 };
 const pixelRatio = 1.5; // a drawing buffer of 540 x 960, the native window's size
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
 
-let server;
+let served;
 let origin;
 let browser;
 const problems = []; // console errors, page errors and failed requests of every page
 
-// Serves the built folder and nothing outside it.
-function serve() {
-  return http.createServer((req, res) => {
-    const name = decodeURIComponent(new URL(req.url, "http://localhost").pathname);
-    const file = path.join(pageDir, name === "/" ? "index.html" : name);
-    if (!file.startsWith(pageDir + path.sep)) {
-      res.writeHead(403).end();
-      return;
-    }
-    fs.readFile(file, (err, data) => {
-      if (err) {
-        res.writeHead(404).end();
-        return;
-      }
-      res.writeHead(200, { "content-type": types[path.extname(file)] ?? "application/octet-stream" }).end(data);
-    });
-  });
-}
-
 before(async () => {
-  assert.ok(fs.existsSync(path.join(pageDir, "index.html")), `no page in ${pageDir}: run scripts/build-web`);
-  server = serve();
-  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  origin = `http://127.0.0.1:${server.address().port}`;
-  const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // Chromium's sandbox refuses root
-  browser = await chromium.launch({ executablePath: process.env.CW_CHROMIUM ?? "/usr/bin/chromium", headless: true, args });
+  served = await servePage();
+  origin = served.origin;
+  browser = await chromium.launch(chromiumOptions());
 });
 
 after(async () => {
   await browser?.close();
-  server?.close();
+  served?.close();
 });
 
 async function phone() {
