@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputModule.h"
+#include "engine/platform/PlatformCommon.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/PngWriter.h"
@@ -42,8 +43,7 @@ void KeepGlDriverModulesForLeakReports() {
 bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string& error) {
   Screen::SetSize(options.width, options.height);
   if (options.mode == PlatformMode::Headless) {
-    engine.AddModule(std::make_unique<InputModule>());
-    engine.AddModule(std::make_unique<RenderModule>());
+    AddPlatformModules(engine, nullptr, {}, false);
     return true;
   }
   const bool offscreen = options.mode == PlatformMode::Screenshot;
@@ -54,17 +54,15 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
   if (!device) return false;
   KeepGlDriverModulesForLeakReports();
 
-  auto input = std::make_unique<InputModule>();
-  // The window lives inside the render module, which the engine keeps as long as this module.
-  input->SetEventSource([events, &engine](std::vector<InputEvent>& out) {
-    bool quit = false;
-    events->PollEvents(out, quit);
-    if (quit) engine.Quit();
-  });
-  auto render = std::make_unique<RenderModule>(std::move(device));
-  render->SetShowStats(options.stats);
-  engine.AddModule(std::move(input));
-  engine.AddModule(std::move(render));
+  // The window lives inside the render module, which the engine keeps as long as the input module.
+  AddPlatformModules(
+      engine, std::move(device),
+      [events, &engine](std::vector<InputEvent>& out) {
+        bool quit = false;
+        events->PollEvents(out, quit);
+        if (quit) engine.Quit();
+      },
+      options.stats);
   return true;
 }
 
@@ -72,7 +70,7 @@ int RunPlatform(Engine& engine, const PlatformOptions& options) {
   RenderModule* render = engine.GetModule<RenderModule>();
   switch (options.mode) {
     case PlatformMode::Headless:
-      for (int i = 0; (options.frames == 0 || i < options.frames) && !engine.quitRequested(); ++i) engine.Frame();
+      RunHeadlessFrames(engine, options.frames);
       return 0;
     case PlatformMode::Screenshot: {
       if (render == nullptr || !render->hasDevice()) {

@@ -43,6 +43,18 @@ async function open(context, query = "") {
   return page;
 }
 
+// An item in the browser's storage before the page's first load (and not again on a reload).
+function seedStorage(context, name, value) {
+  return context.addInitScript(
+    ([n, v]) => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem(n, v);
+    },
+    [name, value],
+  );
+}
+
 const state = (page) => page.evaluate(() => window.crumbleway.state());
 
 // Polls the game's state until `holds` is true of it; a bound, not a measurement.
@@ -249,12 +261,7 @@ test("a tap lifts the car ahead, a thumb drives the level to its end, and the pr
 
 test("a damaged save in the browser is set aside and the game starts from empty values", async () => {
   const context = await phone();
-  await context.addInitScript(() => {
-    if (!sessionStorage.getItem("seeded")) {
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem("crumbleway/store.json", '{"level": 3, "nuts": ');
-    }
-  });
+  await seedStorage(context, "crumbleway/store.json", '{"level": 3, "nuts": ');
   const page = await open(context);
   assert.equal((await state(page)).storedLevel, 0);
   const kept = await page.evaluate(() => [localStorage.getItem("crumbleway/store.json.damaged"), localStorage.getItem("crumbleway/store.json")]);
@@ -265,12 +272,8 @@ test("a damaged save in the browser is set aside and the game starts from empty 
 
 test("analytics reports go to a bounded log in the browser's storage", async () => {
   const context = await phone();
-  await context.addInitScript(() => {
-    if (!sessionStorage.getItem("seeded")) {
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem("crumbleway/analytics.jsonl", Array.from({ length: 500 }, (_, i) => `{"old":${i}}`).join("\n"));
-    }
-  });
+  const old = Array.from({ length: 500 }, (_, i) => `{"old":${i}}`);
+  await seedStorage(context, "crumbleway/analytics.jsonl", old.join("\n"));
   const page = await open(context);
   const lines = (await page.evaluate(() => localStorage.getItem("crumbleway/analytics.jsonl"))).split("\n");
   assert.equal(lines.length, 500, "the oldest line made room");

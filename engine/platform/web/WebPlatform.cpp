@@ -11,10 +11,10 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputModule.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformCommon.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/web/BrowserCanvas.h"
 #include "engine/platform/web/BrowserStorage.h"
-#include "engine/render/RenderModule.h"
 #include "engine/render/gl/GlDevice.h"
 #include "engine/store/LineLog.h"
 #include "engine/store/Store.h"
@@ -91,8 +91,7 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
   KeepStoreInBrowser(engine);
   LineLog::SetKeeper([](std::string_view name, std::string_view line) { return BrowserStorage::AppendLine(name, line); });
   if (options.mode == PlatformMode::Headless) {
-    engine.AddModule(std::make_unique<InputModule>());
-    engine.AddModule(std::make_unique<RenderModule>());
+    AddPlatformModules(engine, nullptr, {}, false);
     return true;
   }
   if (options.mode == PlatformMode::Screenshot) {
@@ -111,19 +110,15 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
     cw_page_fail(("the game cannot draw here: " + error).c_str());
     return false;
   }
-  auto input = std::make_unique<InputModule>();
-  // The canvas lives inside the render module, which the engine keeps as long as this module.
-  input->SetEventSource([events](std::vector<InputEvent>& out) { events->PollEvents(out); });
-  auto render = std::make_unique<RenderModule>(std::move(device));
-  render->SetShowStats(options.stats);
-  engine.AddModule(std::move(input));
-  engine.AddModule(std::move(render));
+  // The canvas lives inside the render module, which the engine keeps as long as the input module.
+  AddPlatformModules(
+      engine, std::move(device), [events](std::vector<InputEvent>& out) { events->PollEvents(out); }, options.stats);
   return true;
 }
 
 int RunPlatform(Engine& engine, const PlatformOptions& options) {
   if (options.mode == PlatformMode::Headless) {
-    for (int i = 0; (options.frames == 0 || i < options.frames) && !engine.quitRequested(); ++i) engine.Frame();
+    RunHeadlessFrames(engine, options.frames);
     return 0;
   }
   // Everything the callback uses lives on the heap: this call does not return, and the stack of
