@@ -24,6 +24,7 @@ float Road::TileBreakTime() {
 }
 
 BridgeTile* Road::LastBridgeTile() {
+  if (!instance || instance->roadTiles.empty()) return nullptr;
   GameObject* last = instance->roadTiles.back().Get();
   return last ? last->GetComponent<BridgeTile>() : nullptr;
 }

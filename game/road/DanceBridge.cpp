@@ -1,0 +1,225 @@
+#include "game/road/DanceBridge.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/core/AppStatic.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/data/Describe.h"
+#include "engine/data/Template.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+#include "game/core/PoolManager.h"
+#include "game/level/LevelInfo.h"
+#include "game/road/Road.h"
+#include "game/vehicle/PlayerController.h"
+
+namespace cw {
+
+namespace {
+
+// Shared by the dance bridges of one run; held as safe references and read only for
+// the running scene, so nothing of a discarded scene is ever reached through them.
+AppStatic<Ref<DanceBridge>> s_host;
+AppStatic<std::vector<Ref<DanceBridge>>> s_instances;
+
+constexpr float kDancePause = 1.0f / DanceBridge::danceFrequency;  // 0.2 s between colour changes
+constexpr float kShowPause = DanceBridge::timeToShow;
+// How far from a safe pad's centre, along x and along z, the vehicle still counts as on it.
+constexpr float kPadReach = 3.0f;
+
+bool InRunningScene(const DanceBridge* b) {
+  if (!b || b->scene().unloading() || !Engine::HasCurrent()) return false;
+  return &b->scene() == &Engine::Current().scene();
+}
+
+void Prune() {
+  std::erase_if(*s_instances, [](const Ref<DanceBridge>& r) { return !InRunningScene(r.Get()); });
+  if (!InRunningScene(s_host->Get())) *s_host = s_instances->empty() ? nullptr : s_instances->back();
+}
+
+}  // namespace
+
+DanceBridge* DanceBridge::host() {
+  Prune();
+  return s_host->Get();
+}
+
+std::vector<DanceBridge*> DanceBridge::instances() {
+  Prune();
+  std::vector<DanceBridge*> out;
+  for (const Ref<DanceBridge>& r : *s_instances) out.push_back(r.Get());
+  return out;
+}
+
+void DanceBridge::Awake() {
+  size_t count = bodies.size();
+  initialPoses.resize(count);
+  initialRotes.resize(count);
+  degreesSpeeds.resize(count);
+  dustSpawned.assign(count, false);
+  for (size_t i = 0; i < count; ++i) {
+    if (GameObject* b = bodies[i].Get()) {
+      initialPoses[i] = b->transform().localPosition();
+      initialRotes[i] = b->transform().localEulerAngles();
+    }
+    float x = Random::Range(-1.0f, 1.0f);
+    float y = Random::Range(-1.0f, 1.0f);
+    float z = Random::Range(-1.0f, 1.0f);
+    degreesSpeeds[i] = Vec3(x, y, z) * 57.29578f;
+  }
+
+  // Grid order from where each pad lies on the tile.
+  std::vector<Vec3> local;
+  bool missing = false;
+  for (const Ref<MeshRenderer>& pad : dancePads) {
+    if (MeshRenderer* r = pad.Get()) local.push_back(transform().InverseTransformPoint(r->transform().position()));
+    else missing = true;
+  }
+  std::vector<int> order;
+  std::string problem = missing ? "a pad of \"dancePads\" is not a renderer of this tile" : TileGrid::Arrange(local, order);
+  gridValid_ = problem.empty();
+  if (!gridValid_) {
+    Log::Error(gameObject().name() + ": DanceBridge \"dancePads\": " + problem +
+               "; the tile never checks the vehicle");
+    return;
+  }
+  std::vector<Ref<MeshRenderer>> sorted;
+  for (int index : order) sorted.push_back(dancePads[static_cast<size_t>(index)]);
+  dancePads = std::move(sorted);
+}
+
+void DanceBridge::OnEnable() {
+  Prune();
+  if (std::find(s_instances->begin(), s_instances->end(), Ref<DanceBridge>(this)) == s_instances->end())
+    s_instances->emplace_back(this);
+  if (!s_host->Get()) *s_host = this;
+}
+
+void DanceBridge::OnDisable() {
+  std::erase(*s_instances, Ref<DanceBridge>(this));
+  if (s_host->Get() == this) *s_host = s_instances->empty() ? nullptr : s_instances->back();
+}
+
+void DanceBridge::OnTakeFromPoolExtent() {
+  playerMistaked = false;
+  if (GameObject* g = groundCollider.Get()) g->SetActive(true);
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    if (GameObject* b = bodies[i].Get()) {
+      b->transform().SetLocalPosition(initialPoses[i]);
+      b->transform().SetLocalRotation(QuatFromEuler(initialRotes[i]));
+    }
+    dustSpawned[i] = false;
+  }
+  GenerateWay();
+  StartRoutine(Dancing());
+}
+
+void DanceBridge::GenerateWay() {
+  rightPads.clear();
+  int c = Random::Range(0, n);
+  Direction d = Direction::Up;
+  if (auto* previous = dynamic_cast<DanceBridge*>(Road::LastBridgeTile())) {
+    c = previous->finalPadIdx;
+    d = previous->finalDirection;
+  }
+  Way way = TileGrid::GenerateWay(c, d);
+  if (gridValid_)
+    for (int cell : way.cells) rightPads.push_back(dancePads[static_cast<size_t>(cell)]);
+  finalPadIdx = way.finalColumn;
+  finalDirection = way.finalDirection;
+}
+
+bool DanceBridge::CheckPlayer() const {
+  PlayerController* p = PlayerController::instance.Get();
+  return !p || CheckPosition(p->transform().position());
+}
+
+bool DanceBridge::CheckPosition(const Vec3& p) const {
+  if (!gridValid_) return true;
+  if (std::abs(p.z - transform().position().z) > LevelInfo::roadTileSize * 0.5f) return true;
+  for (const Ref<MeshRenderer>& pad : rightPads) {
+    MeshRenderer* r = pad.Get();
+    if (!r) continue;
+    Vec3 q = r->transform().position();
+    if (std::abs(p.x - q.x) < kPadReach && std::abs(p.z - q.z) < kPadReach) return true;
+  }
+  return false;
+}
+
+void DanceBridge::UpdateExtent() {
+  if (!playerMistaked) {
+    if (!CheckPlayer()) BreakExtent();
+    if (!playerMistaked) return;
+  }
+  if (GameObject* g = groundCollider.Get()) g->SetActive(false);
+  float s = Time::time() - mistakedTime;
+  float dt = Time::deltaTime();
+  Vec3 gravity = Physics::gravity();
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    GameObject* plank = bodies[i].Get();
+    if (!plank) continue;
+    Transform& t = plank->transform();
+    t.SetLocalPosition(t.localPosition() + s * dt * gravity);
+    t.SetLocalRotation(t.localRotation() * QuatFromEuler(s * dt * degreesSpeeds[i]));
+    if (!dustSpawned[i] && t.localPosition().y <= LevelInfo::groundOffset.y) {
+      dustSpawned[i] = true;
+      if (particle) PoolManager::Create(*particle, t.position());
+    }
+  }
+}
+
+void DanceBridge::BreakExtent() {
+  if (playerMistaked) return;
+  mistakedTime = Time::time();
+  playerMistaked = true;
+}
+
+void DanceBridge::PaintDance() const {
+  if (danceMaterials.empty()) return;
+  for (DanceBridge* bridge : instances())
+    for (const Ref<MeshRenderer>& pad : bridge->dancePads)
+      if (MeshRenderer* r = pad.Get()) {
+        const auto& m = danceMaterials[static_cast<size_t>(Random::Range(0, static_cast<int>(danceMaterials.size())))];
+        if (m) r->SetSharedMaterial(m);
+      }
+}
+
+void DanceBridge::PaintWay() const {
+  for (DanceBridge* bridge : instances()) {
+    if (wrongMaterial)
+      for (const Ref<MeshRenderer>& pad : bridge->dancePads)
+        if (MeshRenderer* r = pad.Get()) r->SetSharedMaterial(wrongMaterial);
+    if (rightMaterial)
+      for (const Ref<MeshRenderer>& pad : bridge->rightPads)
+        if (MeshRenderer* r = pad.Get()) r->SetSharedMaterial(rightMaterial);
+  }
+}
+
+Routine DanceBridge::Dancing() {
+  for (;;) {
+    float stageStart = Time::time();
+    do {
+      if (host() == this) PaintDance();
+      co_await WaitSeconds(kDancePause);
+    } while (Time::time() - stageStart < timeToDance);
+    if (host() == this) PaintWay();
+    co_await WaitSeconds(kShowPause);
+  }
+}
+
+void DanceBridge::Describe(TypeBuilder<DanceBridge>& d) {
+  d.Base<BridgeTile>();
+  d.Field("groundCollider", &DanceBridge::groundCollider).Field("bodies", &DanceBridge::bodies);
+  d.Field("dancePads", &DanceBridge::dancePads).Field("danceMaterials", &DanceBridge::danceMaterials);
+  d.Field("rightMaterial", &DanceBridge::rightMaterial).Field("wrongMaterial", &DanceBridge::wrongMaterial);
+}
+
+CW_REGISTER_COMPONENT(DanceBridge);
+
+}  // namespace cw
