@@ -2,19 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <fstream>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/Codec.h"
-#include "engine/data/DataFile.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Joystick.h"
+#include "game/hud/Sticker.h"
+#include "game/hud/UICounter.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/road/Road.h"
@@ -27,58 +28,6 @@ namespace {
 double NowMs() {
   using namespace std::chrono;
   return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-struct TimedInput {
-  double t;
-  Json event;
-};
-
-// Reads the input script; an error names the file and the place in it.
-bool LoadInputScript(const std::string& path, std::vector<TimedInput>& out, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  try {
-    DataFile file(path, text);
-    LoadContext c(file, nullptr);
-    const Json& root = file.root();
-    if (!root.is_array()) c.Expected("an array of timed input events", root);
-    for (size_t i = 0; i < root.size(); ++i) {
-      auto s = c.At(i);
-      const Json& e = root[i];
-      if (!e.is_object() || !e.contains("t")) c.Expected("an event {\"t\": seconds, ...}", e);
-      double t;
-      {
-        auto st = c.At("t");
-        t = Codec<double>::Parse(e["t"], c);
-      }
-      bool known = e.contains("joystick") || e.contains("press") || e.contains("release") || e.contains("key");
-      if (!known) c.Fail("an event needs one of \"joystick\", \"press\", \"release\", \"key\"");
-      if (e.contains("joystick")) {
-        auto sj = c.At("joystick");
-        Codec<Vec2>::Parse(e["joystick"], c);
-      }
-      if (e.contains("at")) {
-        auto sa = c.At("at");
-        Codec<Vec2>::Parse(e["at"], c);
-      }
-      if (e.contains("key")) {
-        auto sk = c.At("key");
-        std::string name = Codec<std::string>::Parse(e["key"], c);
-        if (!KeyFromName(name)) c.Fail("unknown key \"" + name + "\"");
-      }
-      if (!out.empty() && t < out.back().t) c.Fail("events must be in order of time");
-      out.push_back({t, e});
-    }
-  } catch (const DataError& e) {
-    error = e.what();
-    return false;
-  }
-  return true;
 }
 
 // Where a joystick deflection is held on screen: the thumb goes down in the lower part
@@ -118,11 +67,13 @@ struct LevelStats {
   bool reachedEnd = false;
   int tilesBroken = 0;
   float vehicleZ = 0;
+  int nutsWon = 0;
 };
 
 LevelStats Snapshot(LevelStats s) {
   if (Road* r = Road::instance.Get()) s.tilesBroken = r->tilesBroken();
   if (PlayerController* p = PlayerController::instance.Get()) s.vehicleZ = p->transform().position().z;
+  if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
   return s;
 }
 
@@ -155,46 +106,45 @@ Json ReadWatch(Engine& engine, const std::string& path) {
   return f ? f->write(*c) : Json(nullptr);
 }
 
-int RunHeadlessGame(Engine& engine, const AppOptions& opt, int maxFrames) {
-  std::vector<TimedInput> script;
-  std::string error;
-  if (!opt.inputFile.empty() && !LoadInputScript(opt.inputFile, script, error)) {
-    std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
-    return 2;
-  }
-  if (maxFrames <= 0) maxFrames = 60 * 60 * 10;  // ten minutes of play at most
+int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<ScriptEvent>& script, int maxFrames) {
+  // Without --frames each level played gets ten minutes of game time; --frames caps the run.
+  constexpr double kLevelSeconds = 10 * 60;
+  const long long levelCap = maxFrames > 0 ? 0 : std::llround(std::ceil(kLevelSeconds / engine.config().frameTime));
 
   ScriptedInput* input = Input::script();
   // A script that steers drives like a player in the window: no forced movement then.
-  bool steers = std::any_of(script.begin(), script.end(), [](const TimedInput& e) { return e.event.contains("joystick"); });
+  bool steers = std::any_of(script.begin(), script.end(), [](const ScriptEvent& e) { return e.joystick.has_value(); });
   bool forced = !opt.idle && !steers;
   StickDriver stick;
   size_t next = 0;
   int levelsDone = 0;
   int scenes = -1;
+  long long levelStartFrame = 0;
   LevelStats stats;
   double sumMs = 0, maxMs = 0;
-  int frames = 0;
+  long long frames = 0;  // many levels in a row may pass an int's range
   int completionsAtStart = LevelManager::completionsThisRun();
   bool fell = false;
-  for (; frames < maxFrames && !engine.quitRequested(); ++frames) {
+  for (; (maxFrames <= 0 || frames < maxFrames) && !engine.quitRequested(); ++frames) {
     if (engine.scenesLoaded() != scenes) {  // a level (re)started
       scenes = engine.scenesLoaded();
+      levelStartFrame = frames;
       stats = LevelStats{};
       stats.level = LevelManager::instance ? LevelManager::CurrentLevelID() : -1;
       if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(forced);
     }
+    if (levelCap > 0 && frames - levelStartFrame >= levelCap) break;
     double t = engine.time().time;
     bool wasDown = stick.down;
     for (; next < script.size() && script[next].t <= t + 1e-9; ++next) {
-      const Json& e = script[next].event;
+      const ScriptEvent& e = script[next];
       if (!input || opt.idle) continue;
-      Vec2 at{static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f};
-      if (e.contains("at")) at = {e["at"][0].get<float>(), e["at"][1].get<float>()};
-      if (e.contains("joystick")) stick.Set(*input, {e["joystick"][0].get<float>(), e["joystick"][1].get<float>()});
-      if (e.value("press", false)) input->Press(at);
-      if (e.value("release", false)) input->Release(at);
-      if (e.contains("key")) input->Key(*KeyFromName(e["key"].get<std::string>()));
+      const Vec2 at = e.at.value_or(
+          Vec2{static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f});
+      if (e.joystick) stick.Set(*input, *e.joystick);
+      if (e.press) input->Press(at);
+      if (e.release) input->Release(at);
+      if (e.key) input->Key(*e.key);
     }
     if (input) stick.Hold(*input, engine, stick.down && !wasDown);
     LevelStats before = Snapshot(stats);
@@ -225,7 +175,7 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, int maxFrames) {
   Json out;
   out["frames"] = frames;
   out["seconds"] = engine.time().time;
-  out["frameMsMean"] = frames ? sumMs / frames : 0.0;
+  out["frameMsMean"] = frames ? sumMs / static_cast<double>(frames) : 0.0;
   out["frameMsMax"] = maxMs;
   out["loadMs"] = engine.lastLoadMs();
   out["scene"] = engine.scene().name();
@@ -237,6 +187,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, int maxFrames) {
   out["vehicleZ"] = stats.vehicleZ;
   out["storedLevel"] = engine.store().GetInt("level", 0);
   out["levelsCompleted"] = levelsDone;
+  out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
+  out["nutsWon"] = stats.nutsWon;
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);

@@ -3,14 +3,15 @@
 // scripted input when given, and prints one closing JSON line.
 #include <nlohmann/json.hpp>
 
+#include "app/InputScript.h"
 #include "app/Options.h"
 
 namespace cw {
 
 class Engine;
 
-// Returns the process exit code.
-int RunHeadlessGame(Engine& engine, const AppOptions& options, int maxFrames);
+// Returns the process exit code. `maxFrames` caps the run; 0 gives each level ten minutes.
+int RunHeadlessGame(Engine& engine, const AppOptions& options, const std::vector<ScriptEvent>& script, int maxFrames);
 
 // The value at `path`: "Object/Child.position" or "Object:Component.field".
 // Null when the object, component or field is not there.

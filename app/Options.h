@@ -1,7 +1,10 @@
 #pragma once
 // The crumbleway executable's own options (the platform layer parses the mode first).
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cw {
@@ -20,6 +23,10 @@ struct AppOptions {
   std::vector<std::string> watches;
   bool help = false;
 };
+
+// The options above that take a value, for the platform layer to pass through whole.
+inline constexpr std::array<std::string_view, 9> kAppValueOptions = {
+    "--seed", "--frame-time", "--scene", "--level", "--levels", "--data-dir", "--assets", "--input", "--watch"};
 
 // Parses what the platform layer left; nullopt and a message on a bad option.
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/HeadlessRun.h"
+#include "app/InputScript.h"
 #include "app/Options.h"
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsModule.h"
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
   using namespace cw;
   PlatformOptions platform;
   std::string error;
-  if (!ParsePlatformOptions(argc, argv, platform, error)) {
+  if (!ParsePlatformOptions(argc, argv, platform, error, kAppValueOptions)) {
     std::fprintf(stderr, "crumbleway: %s\n%s", error.c_str(), kUsage);
     return 2;
   }
@@ -36,6 +37,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  std::vector<ScriptEvent> script;
+  if (!opt.inputFile.empty() && !LoadInputScript(opt.inputFile, script, error)) {
+    std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
+    return 2;
+  }
+
   EngineConfig config;
   config.assetsDir = opt.assetsDir.empty() ? FindAssetsDir(argv[0]) : std::filesystem::path(opt.assetsDir);
   config.dataDir = opt.dataDir.empty() ? DefaultDataDir() : std::filesystem::path(opt.dataDir);
@@ -51,14 +58,28 @@ int main(int argc, char** argv) {
   }
   engine.AddModule(std::make_unique<PhysicsModule>());
 
+  if (!engine.LoadSceneList(&error)) {
+    std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
+    return 1;
+  }
+  if (engine.sceneList().empty()) {
+    std::fprintf(stderr, "crumbleway: %s: the scene list is empty\n", (config.assetsDir / "scenes.json").c_str());
+    return 1;
+  }
+  if (static_cast<size_t>(opt.scene) >= engine.sceneList().size()) {
+    std::fprintf(stderr, "crumbleway: --scene expects a build index from 0 to %zu, got %d\n%s",
+                 engine.sceneList().size() - 1, opt.scene, kUsage);
+    return 2;
+  }
+  // Written only once the command line is known to be good.
   if (opt.level >= 0) {
     engine.store().SetInt("level", opt.level);
     engine.store().Flush();
   }
-  if (!engine.LoadSceneList(&error) || !engine.LoadSceneNow(opt.scene, &error)) {
+  if (!engine.LoadSceneNow(opt.scene, &error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
     return 1;
   }
-  if (platform.mode == PlatformMode::Headless) return RunHeadlessGame(engine, opt, platform.frames);
+  if (platform.mode == PlatformMode::Headless) return RunHeadlessGame(engine, opt, script, platform.frames);
   return RunPlatform(engine, platform);
 }

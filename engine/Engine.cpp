@@ -42,7 +42,8 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
 
 Engine::~Engine() {
   ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
-  scene_.reset();  // destroy hooks may still reach the engine
+  scene_->Unload();  // hooks of the dying objects still find it, unloading(), as the active scene
+  scene_.reset();
   modules_.clear();
   scheduler_.reset();
   store_.reset();
@@ -121,6 +122,7 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
     return true;
   }
   ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
+  scene_->Unload();
   scene_.reset();
   scheduler_->Clear();
   std::string name = std::filesystem::path(path).stem().string();
@@ -136,6 +138,7 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
 
 void Engine::NewScene(std::string name) {
   ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
+  scene_->Unload();
   scene_.reset();
   scheduler_->Clear();
   scene_ = std::make_unique<Scene>(*this, std::move(name), -1);

@@ -2,6 +2,8 @@
 // Maths types and the world-frame conventions shared by engine and game.
 // World frame: left-handed, x right, y up, z forward. glm's rotation formulas
 // already turn +z towards +x for a positive yaw, so only the camera flips z.
+#include <climits>
+
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -20,6 +22,13 @@ struct Color {
   bool operator==(const Color&) const = default;
   static Color Lerp(const Color& x, const Color& y, float t);
 };
+
+// Counters stop at the int bounds instead of wrapping (a wrapped level counter turns negative).
+constexpr int SaturatingAdd(int a, int b) {
+  int sum = 0;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT_MAX : INT_MIN;
+}
 
 inline constexpr Vec3 kUp{0, 1, 0};
 inline constexpr Vec3 kRight{1, 0, 0};

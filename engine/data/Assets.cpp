@@ -73,7 +73,13 @@ std::shared_ptr<void> Assets::LoadErased(std::type_index type, std::string_view 
   auto key = std::make_pair(type, path);
   Cache& c = C();
   if (auto it = c.assets.find(key); it != c.assets.end()) return it->second;
-  if (!c.loading.insert(key).second) throw DataError(path + ": refers to itself through its own references");
+  if (c.loading.count(key)) throw DataError(path + ": refers to itself through its own references");
+  // Each asset loads the ones it refers to before it is done: bound that recursion.
+  constexpr size_t kMaxChain = 32;
+  if (c.loading.size() >= kMaxChain)
+    throw DataError(path + ": expected assets referring to one another at most " + std::to_string(kMaxChain) +
+                    " deep, got a longer chain");
+  c.loading.insert(key);
   try {
     AssetSource src(path, c.root / path);
     std::shared_ptr<void> asset = loader(src);

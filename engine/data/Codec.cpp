@@ -4,6 +4,14 @@
 
 namespace cw {
 
+float ParseFloat(const Json& j, LoadContext& c) {
+  if (!j.is_number()) c.Expected("a number", j);
+  double d = j.get<double>();
+  if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
+    c.Expected("a finite number no larger than 3.4e38", j);
+  return static_cast<float>(d);
+}
+
 Color Codec<Color>::Parse(const Json& j, LoadContext& c) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
@@ -39,6 +47,25 @@ std::string CompileAssetPath(const Json& j, LoadContext& c) {
   std::string path = Assets::Normalize(j.get<std::string>(), &error);
   if (path.empty()) c.Fail(error);
   return path;
+}
+
+void CheckRequired(const Json& value, LoadContext& c, std::string_view typeName, const std::string& field, bool nonEmpty,
+                   const std::string& expected) {
+  std::string needs = " (" + std::string(typeName) + " needs \"" + field + "\")";
+  if (value.is_null()) c.Expected(expected + needs, value);
+  if (!value.is_array()) return;
+  if (nonEmpty && value.empty()) c.Expected("at least one item" + needs, value);
+  for (size_t i = 0; i < value.size(); ++i)
+    if (value[i].is_null()) {
+      auto s = c.At(i);
+      c.Expected(expected + " (" + std::string(typeName) + " needs every item of \"" + field + "\")", value[i]);
+    }
+}
+
+void FailMissing(LoadContext& c, std::string_view typeName, const std::string& field, bool list, bool nonEmpty,
+                 const std::string& expected) {
+  std::string what = !list ? expected : (nonEmpty ? "a list of at least one item, each " : "a list, each item ") + expected;
+  c.Fail(std::string(typeName) + " needs \"" + field + "\": expected " + what + ", got nothing");
 }
 
 void FailAsset(LoadContext& c, const std::string& path, const DataError& inner) {

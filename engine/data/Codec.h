@@ -81,12 +81,12 @@ struct Codec<int> : ValueCodec<int> {
   static Json Write(int v) { return v; }
 };
 
+// A number that fits a float; anything larger would be read as infinity.
+float ParseFloat(const Json& j, LoadContext& c);
+
 template <>
 struct Codec<float> : ValueCodec<float> {
-  static float Parse(const Json& j, LoadContext& c) {
-    if (!j.is_number()) c.Expected("a number", j);
-    return j.get<float>();
-  }
+  static float Parse(const Json& j, LoadContext& c) { return ParseFloat(j, c); }
   static Json Write(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 };
 
@@ -94,7 +94,9 @@ template <>
 struct Codec<double> : ValueCodec<double> {
   static double Parse(const Json& j, LoadContext& c) {
     if (!j.is_number()) c.Expected("a number", j);
-    return j.get<double>();
+    double d = j.get<double>();
+    if (!std::isfinite(d)) c.Expected("a finite number", j);
+    return d;
   }
   static Json Write(double v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
 };
@@ -115,8 +117,7 @@ std::array<float, N> ParseFloats(const Json& j, LoadContext& c, std::string_view
   std::array<float, N> out{};
   for (size_t i = 0; i < j.size(); ++i) {
     auto s = c.At(i);
-    if (!j[i].is_number()) c.Expected("a number", j[i]);
-    out[i] = j[i].get<float>();
+    out[i] = ParseFloat(j[i], c);
   }
   return out;
 }
@@ -261,7 +262,14 @@ struct Codec<T, std::enable_if_t<SelfCompiling<T>>> {
   static Json Write(const T& v) { return T::WriteData(v); }
 };
 
-// Compiles the keys of a JSON object against a list of fields; unknown keys fail.
+// The checks of a field marked Required or NonEmpty: of its value, and of its absence.
+void CheckRequired(const Json& value, LoadContext& c, std::string_view typeName, const std::string& field, bool nonEmpty,
+                   const std::string& expected);
+[[noreturn]] void FailMissing(LoadContext& c, std::string_view typeName, const std::string& field, bool list,
+                              bool nonEmpty, const std::string& expected);
+
+// Compiles the keys of a JSON object against a list of fields; unknown keys fail, and
+// so do required fields left out.
 template <class Host>
 std::vector<typename FieldDesc<Host>::Setter> CompileFields(const Json& j, LoadContext& c,
                                                             const std::vector<FieldDesc<Host>>& fields,
@@ -282,8 +290,11 @@ std::vector<typename FieldDesc<Host>::Setter> CompileFields(const Json& j, LoadC
       c.Fail("unknown field \"" + it.key() + "\" of " + std::string(typeName) +
              (known.empty() ? " (it has no authored fields)" : " (fields: " + known + ")"));
     }
+    if (f->required) CheckRequired(it.value(), c, typeName, f->name, f->nonEmpty, f->expected);
     out.push_back(f->compile(it.value(), c));
   }
+  for (auto& fd : fields)
+    if (fd.required && !j.contains(fd.name)) FailMissing(c, typeName, fd.name, fd.list, fd.nonEmpty, fd.expected);
   return out;
 }
 

@@ -160,18 +160,114 @@ std::string DescribeJson(const Json& j) {
   }
 }
 
-DataFile::DataFile(std::string path, std::string text) : path_(std::move(path)), text_(std::move(text)) {
-  try {
-    root_ = Json::parse(text_, nullptr, true, /*ignore_comments=*/true);
-  } catch (const Json::parse_error& e) {
-    size_t line, col;
-    LineCol(text_, e.byte == 0 ? 0 : e.byte - 1, line, col);
-    std::string what = e.what();
-    // nlohmann's text repeats the position; keep only its explanation.
-    size_t p = what.find("syntax error");
-    throw DataError(path_ + ":" + std::to_string(line) + ":" + std::to_string(col) + ": invalid JSON: " +
-                    (p == std::string::npos ? what : what.substr(p)));
+namespace {
+
+// Builds the document without recursion and refuses to go deeper than kMaxJsonDepth:
+// the loaders that walk a document recurse, so the depth must be bounded before they run.
+class DocumentBuilder : public Json::json_sax_t {
+ public:
+  explicit DocumentBuilder(Json& root) : root_(root) {}
+
+  bool null() override { return Put(nullptr) != nullptr; }
+  bool boolean(bool v) override { return Put(v) != nullptr; }
+  bool number_integer(number_integer_t v) override { return Put(v) != nullptr; }
+  bool number_unsigned(number_unsigned_t v) override { return Put(v) != nullptr; }
+  bool number_float(number_float_t v, const string_t&) override { return Put(v) != nullptr; }
+  bool string(string_t& v) override { return Put(std::move(v)) != nullptr; }
+  bool binary(binary_t&) override { return false; }  // JSON text has none
+  bool start_object(std::size_t) override { return Open(Json::object()); }
+  bool key(string_t& k) override {
+    keys_.back() = std::move(k);
+    return true;
   }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(Json::array()); }
+  bool end_array() override { return Close(); }
+  bool parse_error(std::size_t position, const std::string& token, const Json::exception& e) override {
+    position_ = position;
+    token_ = token;
+    errorId_ = e.id;
+    what_ = e.what();
+    return false;
+  }
+
+  // Set when parsing stopped: the byte offset after the last token read, else npos
+  // (the document went too deep).
+  size_t position_ = std::string::npos;
+  std::string token_;
+  int errorId_ = 0;
+  std::string what_;
+  bool tooDeep_ = false;
+
+  // The place the next value would take.
+  std::vector<std::string> Pointer() const {
+    std::vector<std::string> p;
+    for (size_t i = 0; i < open_.size(); ++i) {
+      bool innermost = i + 1 == open_.size();  // an outer array already holds the open child
+      if (open_[i]->is_array()) p.push_back(std::to_string(open_[i]->size() - (innermost ? 0 : 1)));
+      else p.push_back(keys_[i]);
+    }
+    return p;
+  }
+
+ private:
+  Json* Put(Json v) {
+    if (open_.empty()) {
+      root_ = std::move(v);
+      return &root_;
+    }
+    Json& top = *open_.back();
+    if (top.is_array()) {
+      top.push_back(std::move(v));
+      return &top.back();
+    }
+    Json& slot = top[keys_.back()];
+    slot = std::move(v);
+    return &slot;
+  }
+  bool Open(Json container) {
+    if (open_.size() >= kMaxJsonDepth) {
+      tooDeep_ = true;
+      return false;
+    }
+    // Only the innermost container grows, so the pointers to the outer ones stay valid.
+    open_.push_back(Put(std::move(container)));
+    keys_.emplace_back();
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    keys_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  std::vector<Json*> open_;
+  std::vector<std::string> keys_;
+};
+
+}  // namespace
+
+DataFile::DataFile(std::string path, std::string text) : path_(std::move(path)), text_(std::move(text)) {
+  DocumentBuilder builder(root_);
+  if (Json::sax_parse(text_, &builder, Json::input_format_t::json, /*strict=*/true, /*ignore_comments=*/true)) return;
+  if (builder.tooDeep_)
+    throw DataError(Where(builder.Pointer()) + ": expected at most " + std::to_string(kMaxJsonDepth) +
+                    " levels of nested arrays and objects");
+  constexpr int kNumberOverflow = 406;
+  size_t line, col;
+  if (builder.errorId_ == kNumberOverflow) {
+    size_t start = builder.position_ >= builder.token_.size() ? builder.position_ - builder.token_.size() : 0;
+    LineCol(text_, start, line, col);
+    throw DataError(path_ + ":" + std::to_string(line) + ":" + std::to_string(col) + ": at " +
+                    JsonPointerString(builder.Pointer()) + ": expected a finite number, got " + builder.token_);
+  }
+  LineCol(text_, builder.position_ == 0 ? 0 : builder.position_ - 1, line, col);
+  // nlohmann's text repeats the position; keep only its explanation.
+  const std::string& what = builder.what_;
+  size_t p = what.find("syntax error");
+  throw DataError(path_ + ":" + std::to_string(line) + ":" + std::to_string(col) + ": invalid JSON: " +
+                  (p == std::string::npos ? what : what.substr(p)));
 }
 
 std::string DataFile::Where(const std::vector<std::string>& pointer) const {

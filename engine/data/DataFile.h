@@ -11,9 +11,14 @@ namespace cw {
 
 using Json = nlohmann::json;
 
+// Deeper documents are rejected: no authored file comes near this, and every
+// walk over a document stays far from the stack's end.
+inline constexpr size_t kMaxJsonDepth = 256;
+
 class DataFile {
  public:
-  // Parses `text`; throws DataError naming `path`, line and column on a syntax error.
+  // Parses `text`; throws DataError naming `path`, line and column on a syntax error,
+  // a number out of range or nesting deeper than kMaxJsonDepth.
   DataFile(std::string path, std::string text);
   const std::string& path() const { return path_; }
   const std::string& text() const { return text_; }

@@ -26,6 +26,29 @@ decltype(auto) ArgFrom(const ArgValue& v) {
   else return std::get<D>(v);
 }
 
+// What one value of a field (or one item of a list field) is, for the messages of
+// required fields.
+template <class M>
+struct FieldKind {
+  static constexpr bool kList = false;
+  static std::string Text() { return "a value"; }
+};
+template <class A>
+struct FieldKind<std::shared_ptr<A>> {
+  static constexpr bool kList = false;
+  static std::string Text() { return "an asset path"; }
+};
+template <class C>
+struct FieldKind<Ref<C>> {
+  static constexpr bool kList = false;
+  static std::string Text() { return "the id or path of an object in this file"; }
+};
+template <class T>
+struct FieldKind<std::vector<T>> {
+  static constexpr bool kList = true;
+  static std::string Text() { return FieldKind<T>::Text(); }
+};
+
 template <class T>
 class TypeBuilder {
   static constexpr bool kComponent = std::is_base_of_v<Component, T>;
@@ -56,7 +79,31 @@ class TypeBuilder {
     desc_->ops.insert(desc_->ops.begin(), b->ops.begin(), b->ops.end());
     desc_->bases.push_back(b->type);
     desc_->bases.insert(desc_->bases.end(), b->bases.begin(), b->bases.end());
+    desc_->needs.insert(desc_->needs.end(), b->needs.begin(), b->needs.end());
     if (desc_->order == 0) desc_->order = b->order;
+    last_ = -1;
+    return *this;
+  }
+
+  // A scene holding this component must also hold an N; the loader rejects one that
+  // does not, rather than the component finding nothing when it starts.
+  template <class N>
+  TypeBuilder& Needs() requires kComponent {
+    static_assert(std::is_base_of_v<Component, N>);
+    desc_->needs.push_back(typeid(N));
+    return *this;
+  }
+
+  // The field declared last must be given and not null, nor any item of a list: the
+  // type cannot work without it. Checked when the file loads.
+  TypeBuilder& Required() {
+    if (last_ >= 0) (*fields_)[static_cast<size_t>(last_)].required = true;
+    return *this;
+  }
+  // The list field declared last must hold at least one item, none of them null.
+  TypeBuilder& NonEmpty() {
+    Required();
+    if (last_ >= 0) (*fields_)[static_cast<size_t>(last_)].nonEmpty = true;
     return *this;
   }
 
@@ -65,6 +112,8 @@ class TypeBuilder {
     static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
     FieldDesc<Host> f;
     f.name = name;
+    f.expected = FieldKind<M>::Text();
+    f.list = FieldKind<M>::kList;
     f.compile = [member](const Json& j, LoadContext& c) -> typename FieldDesc<Host>::Setter {
       Setter<M> s = Codec<M>::Compile(j, c);
       return [member, s](Host& h, const InstanceContext& ic) { s(static_cast<C&>(h).*member, ic); };
@@ -81,6 +130,8 @@ class TypeBuilder {
     static_assert(std::is_same_v<M, std::remove_cvref_t<S>>, "a property's getter and setter take one type");
     FieldDesc<Host> f;
     f.name = name;
+    f.expected = FieldKind<M>::Text();
+    f.list = FieldKind<M>::kList;
     f.compile = [set](const Json& j, LoadContext& c) -> typename FieldDesc<Host>::Setter {
       Setter<M> s = Codec<M>::Compile(j, c);
       return [set, s](Host& h, const InstanceContext& ic) {
@@ -108,12 +159,14 @@ class TypeBuilder {
 
  private:
   void Replace(FieldDesc<Host> f) {
-    for (auto& e : *fields_)
-      if (e.name == f.name) {
-        e = std::move(f);
+    for (size_t i = 0; i < fields_->size(); ++i)
+      if ((*fields_)[i].name == f.name) {
+        (*fields_)[i] = std::move(f);
+        last_ = static_cast<int>(i);
         return;
       }
     fields_->push_back(std::move(f));
+    last_ = static_cast<int>(fields_->size()) - 1;
   }
   void AddOp(OpDesc op) {
     for (auto& e : desc_->ops)
@@ -126,6 +179,7 @@ class TypeBuilder {
 
   TypeDesc* desc_ = nullptr;
   std::vector<FieldDesc<Host>>* fields_;
+  int last_ = -1;  // the field Required and NonEmpty apply to
 };
 
 template <class R>

@@ -16,6 +16,10 @@ void LoadContext::Fail(std::string_view message) const {
   throw DataError(file_.Where(pointer_) + ": " + std::string(message));
 }
 
+void LoadContext::FailAt(const std::vector<std::string>& pointer, std::string_view message) const {
+  throw DataError(file_.Where(pointer) + ": " + std::string(message));
+}
+
 void LoadContext::Expected(std::string_view what, const Json& got) const {
   Fail("expected " + std::string(what) + ", got " + DescribeJson(got));
 }

@@ -35,6 +35,8 @@ class LoadContext {
   // Throws DataError: "<file>:<line>:<col>: at <pointer>: <message>".
   [[noreturn]] void Fail(std::string_view message) const;
   [[noreturn]] void Expected(std::string_view what, const Json& got) const;
+  // As Fail, at another place of the file.
+  [[noreturn]] void FailAt(const std::vector<std::string>& pointer, std::string_view message) const;
   // `j` must be an object with no keys but `keys`; `what` names it in the message.
   void CheckKeys(const Json& j, std::initializer_list<std::string_view> keys, std::string_view what);
 

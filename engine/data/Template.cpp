@@ -10,6 +10,9 @@ namespace cw {
 
 namespace {
 
+// Objects nested deeper are rejected: the compiler and the transform hierarchy recurse.
+constexpr int kMaxObjectDepth = 64;
+
 const std::initializer_list<std::string_view> kObjectKeys = {"name", "id", "layer", "active", "position",
                                                               "rotation", "scale", "components", "children",
                                                               "template"};
@@ -21,16 +24,17 @@ class Compiler {
   void CompileRoots(const Json& list) {
     for (size_t i = 0; i < list.size(); ++i) {
       auto s = ctx_.At(i);
-      Collect(list[i], -1, "");
+      Collect(list[i], -1, "", 1);
     }
     size_t n = 0;
     for (size_t i = 0; i < list.size(); ++i) {
       auto s = ctx_.At(i);
       CompileNode(list[i], n);
     }
+    CheckNeeds();
   }
   void CompileRoot(const Json& obj) {
-    Collect(obj, -1, "");
+    Collect(obj, -1, "", 1);
     size_t n = 0;
     CompileNode(obj, n);
   }
@@ -38,11 +42,14 @@ class Compiler {
 
  private:
   // Pass 1: the object table (names, ids, component types) that references resolve in.
-  void Collect(const Json& j, int parent, const std::string& parentPath) {
+  void Collect(const Json& j, int parent, const std::string& parentPath, int depth) {
+    if (depth > kMaxObjectDepth)
+      ctx_.Fail("expected objects nested at most " + std::to_string(kMaxObjectDepth) + " levels deep");
     ctx_.CheckKeys(j, kObjectKeys, "an object");
     int index = static_cast<int>(nodes_.size());
     nodes_.emplace_back();
     table_.nodes.emplace_back();
+    places_.push_back(ctx_.pointer());
     Template::Node& node = nodes_.back();
     node.parent = parent;
     ObjectTable::Node& entry = table_.nodes.back();
@@ -98,7 +105,7 @@ class Compiler {
       std::string myPath = entry.path;
       for (size_t i = 0; i < kids.size(); ++i) {
         auto si = ctx_.At(i);
-        Collect(kids[i], index, myPath);
+        Collect(kids[i], index, myPath, depth + 1);
       }
     }
   }
@@ -160,8 +167,55 @@ class Compiler {
     }
   }
 
+  // Every type's Needs must be met by some object of the scene, the objects of the
+  // templates it places included.
+  void CheckNeeds() {
+    std::vector<const TypeDesc*> present;
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      if (nodes_[i].nested) {
+        TypesOf(*nodes_[i].nested, present);
+      } else {
+        present.insert(present.end(), table_.nodes[i].types.begin(), table_.nodes[i].types.end());
+      }
+    }
+    auto check = [&](const TypeDesc& t, std::vector<std::string> place, const std::string& in) {
+      for (std::type_index need : t.needs) {
+        bool met = false;
+        for (const TypeDesc* p : present) met |= p->IsA(need);
+        if (met) continue;
+        const TypeDesc* n = Registry::Find(need);
+        std::string name = n ? n->name : "component";
+        ctx_.FailAt(place, t.name + in + " needs a " + name + " in its scene: expected an object with a " + name +
+                               " component, found none");
+      }
+    };
+    for (size_t i = 0; i < nodes_.size(); ++i) {
+      std::vector<std::string> place = places_[i];
+      if (nodes_[i].nested) {
+        std::vector<const TypeDesc*> inner;
+        TypesOf(*nodes_[i].nested, inner);
+        place.push_back("template");
+        for (const TypeDesc* t : inner) check(*t, place, " (in " + nodes_[i].nested->path() + ")");
+      } else {
+        const auto& types = table_.nodes[i].types;
+        for (size_t k = 0; k < types.size(); ++k) {
+          std::vector<std::string> at = place;
+          at.insert(at.end(), {"components", std::to_string(k), "type"});
+          check(*types[k], at, "");
+        }
+      }
+    }
+  }
+  static void TypesOf(const Template& t, std::vector<const TypeDesc*>& out) {
+    for (const Template::Node& n : t.nodes()) {
+      if (n.nested) TypesOf(*n.nested, out);
+      for (const Template::ComponentEntry& c : n.components) out.push_back(c.type);
+    }
+  }
+
   const DataFile& file_;
   std::vector<Template::Node>& nodes_;
+  std::vector<std::vector<std::string>> places_;  // the JSON place of each node
   ObjectTable table_;
   LoadContext ctx_;
   std::set<std::string> ids_;

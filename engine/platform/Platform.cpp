@@ -3,7 +3,12 @@
 #include <SDL2/SDL.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -22,6 +27,24 @@ std::string ShaderDirectory() {
   return ((root.empty() ? std::filesystem::path(CW_DEFAULT_ASSETS_DIR) : root) / "shaders").string();
 }
 
+namespace {
+// Mesa unloads its driver when the display closes, so the leak checker at exit can no
+// longer name the module of the driver's own small leaks. Kept mapped, they match the
+// driver's entries in scripts/lsan.supp; our code's leaks are still reported.
+void KeepGlDriverModulesForLeakReports() {
+#if defined(__SANITIZE_ADDRESS__)
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void*) {
+        const char* name = info->dlpi_name;
+        if (name && (std::strstr(name, "_dri.so") || std::strstr(name, "libgallium") || std::strstr(name, "_mesa.so")))
+          dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+        return 0;
+      },
+      nullptr);
+#endif
+}
+}  // namespace
+
 bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string& error) {
   Screen::SetSize(options.width, options.height);
   if (options.mode == PlatformMode::Headless) {
@@ -35,6 +58,7 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
   SdlWindow* events = window.get();
   std::unique_ptr<GlDevice> device = GlDevice::Create(std::move(window), ShaderDirectory(), error);
   if (!device) return false;
+  KeepGlDriverModulesForLeakReports();
 
   auto input = std::make_unique<InputModule>();
   // The window lives inside the render module, which the engine keeps as long as this module.

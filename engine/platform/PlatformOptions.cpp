@@ -1,24 +1,39 @@
 #include "engine/platform/PlatformOptions.h"
 
+#include <algorithm>
 #include <charconv>
-#include <string_view>
+#include <cmath>
+#include <limits>
 
 namespace cw {
 
-namespace {
-bool ParseInt(std::string_view s, int& out) {
+bool ParseOptionInt(std::string_view s, long long& out) {
   const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+bool ParseOptionReal(std::string_view s, double& out) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+  return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+}
+
+namespace {
+bool ParseInt(std::string_view s, int lo, int hi, int& out) {
+  long long v = 0;
+  if (!ParseOptionInt(s, v) || v < lo || v > hi) return false;
+  out = static_cast<int>(v);
+  return true;
 }
 
 bool ParseSize(std::string_view s, int& w, int& h) {
   const size_t x = s.find_first_of("xX");
   if (x == std::string_view::npos) return false;
-  return ParseInt(s.substr(0, x), w) && ParseInt(s.substr(x + 1), h) && w > 0 && h > 0 && w <= 16384 && h <= 16384;
+  return ParseInt(s.substr(0, x), 1, kMaxWindowSide, w) && ParseInt(s.substr(x + 1), 1, kMaxWindowSide, h);
 }
 }  // namespace
 
-bool ParsePlatformOptions(int argc, const char* const* argv, PlatformOptions& o, std::string& error) {
+bool ParsePlatformOptions(int argc, const char* const* argv, PlatformOptions& o, std::string& error,
+                          std::span<const std::string_view> appValueOptions) {
   bool modeSet = false, framesSet = false;
   const auto setMode = [&](PlatformMode m, std::string_view flag) {
     if (modeSet && o.mode != m) {
@@ -32,8 +47,9 @@ bool ParsePlatformOptions(int argc, const char* const* argv, PlatformOptions& o,
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     const auto value = [&](std::string_view& v) {
-      if (i + 1 >= argc) {
+      if (i + 1 >= argc || LooksLikeOption(argv[i + 1])) {
         error = std::string(a) + " needs a value";
+        if (i + 1 < argc) error += ", got the option " + std::string(argv[i + 1]);
         return false;
       }
       v = argv[++i];
@@ -52,12 +68,13 @@ bool ParsePlatformOptions(int argc, const char* const* argv, PlatformOptions& o,
     } else if (a == "--window") {
       if (!value(v)) return false;
       if (!ParseSize(v, o.width, o.height)) {
-        error = "--window expects WIDTHxHEIGHT in pixels (for example 540x960), got \"" + std::string(v) + "\"";
+        error = "--window expects WIDTHxHEIGHT in pixels from 1 to " + std::to_string(kMaxWindowSide) +
+                " (for example 540x960), got \"" + std::string(v) + "\"";
         return false;
       }
     } else if (a == "--frames") {
       if (!value(v)) return false;
-      if (!ParseInt(v, o.frames) || o.frames < 0) {
+      if (!ParseInt(v, 0, std::numeric_limits<int>::max(), o.frames)) {
         error = "--frames expects a whole number of 0 or more, got \"" + std::string(v) + "\"";
         return false;
       }
@@ -68,6 +85,9 @@ bool ParsePlatformOptions(int argc, const char* const* argv, PlatformOptions& o,
       o.vsync = false;
     } else {
       o.rest.emplace_back(a);
+      // The application's value, whatever it looks like, is the application's to judge.
+      if (std::find(appValueOptions.begin(), appValueOptions.end(), a) != appValueOptions.end() && i + 1 < argc)
+        o.rest.emplace_back(argv[++i]);
     }
   }
   if (o.mode == PlatformMode::Screenshot && !framesSet) o.frames = 30;

@@ -8,12 +8,16 @@
 //   --stats              draw calls and triangles in a text overlay
 //   --no-vsync           do not wait for the display in window mode
 // Arguments it does not know are kept in `rest`, in order, for the application.
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cw {
 
 enum class PlatformMode { Window, Headless, Screenshot };
+
+inline constexpr int kMaxWindowSide = 16384;
 
 struct PlatformOptions {
   PlatformMode mode = PlatformMode::Window;
@@ -27,6 +31,16 @@ struct PlatformOptions {
 };
 
 // False with `error` set on a malformed option (missing value, bad size, two modes).
-bool ParsePlatformOptions(int argc, const char* const* argv, PlatformOptions& options, std::string& error);
+// `appValueOptions` names the application's options that take a value: each is kept in
+// `rest` with the argument after it, so that value is never read as a platform option.
+bool ParsePlatformOptions(int argc, const char* const* argv, PlatformOptions& options, std::string& error,
+                          std::span<const std::string_view> appValueOptions = {});
+
+// Strict readers of option values, shared by every executable: the whole string in
+// decimal, no spaces, no '+', no hex; a real number must be finite.
+bool ParseOptionInt(std::string_view s, long long& out);
+bool ParseOptionReal(std::string_view s, double& out);
+// "--frames" given where a value was due: an option name is never taken as a value.
+inline bool LooksLikeOption(std::string_view s) { return s.size() > 2 && s.substr(0, 2) == "--"; }
 
 }  // namespace cw

@@ -11,6 +11,13 @@
 //   }
 //   CW_REGISTER_COMPONENT(PlayerController);
 //
+// A reference the component cannot work without is marked where it is declared, and
+// a scene that lacks such a reference (or a collaborator the type needs) is rejected
+// when it loads, with the file and place:
+//   d.Field("mainTile", &Road::mainTile).Required();       // given, not null
+//   d.Field("levels", &LevelManager::levels).NonEmpty();  // at least one item, none null
+//   d.Needs<LevelManager>();                              // in any scene holding a Road
+//
 // The builder's templates live in engine/data/Describe.h, which only .cpp files include.
 #include <functional>
 #include <memory>
@@ -43,6 +50,11 @@ struct FieldDesc {
   std::string name;
   std::function<Setter(const Json&, LoadContext&)> compile;  // throws DataError
   std::function<Json(const Host&)> write;
+  // Checked by the loader before the value is compiled (see TypeBuilder::Required).
+  bool required = false;  // given and not null, nor any item of a list
+  bool nonEmpty = false;  // a list of at least one item
+  bool list = false;
+  std::string expected;   // what one value (or list item) is, for messages
 };
 
 struct OpDesc {
@@ -60,6 +72,7 @@ struct TypeDesc {
   std::vector<FieldDesc<Component>> fields;
   std::vector<OpDesc> ops;
   std::vector<std::type_index> bases;  // registered base types, nearest first
+  std::vector<std::type_index> needs;  // types a scene holding this one must also hold
 
   const FieldDesc<Component>* FindField(std::string_view n) const;
   const OpDesc* FindOp(std::string_view n) const;

@@ -1,15 +1,14 @@
 #include "engine/store/Store.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
@@ -18,12 +17,23 @@ namespace cw {
 namespace {
 
 constexpr const char* kFileName = "store.json";
+// Temporaries are "store.json.tmp-<pid>-<n>": runs sharing a directory never touch each other's.
+constexpr const char* kTempMark = ".tmp";
+// Bad content is quoted, never copied whole: a damaged save can hold megabytes of one value.
+constexpr size_t kExcerptBytes = 40;
 
 std::string ErrnoText(int error) { return std::error_code(error, std::generic_category()).message(); }
 
-// Keys are arbitrary text, so quote them the way the file does.
-std::string QuoteKey(const std::string& key) {
-  return nlohmann::json(key).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+// A short quoted excerpt of text, escaped the way the file writes strings.
+std::string Excerpt(std::string_view text) {
+  std::string_view cut = text.substr(0, kExcerptBytes);
+  // Never end inside a UTF-8 sequence, or the quote would show a replacement character.
+  while (!cut.empty() && cut.size() < text.size() && (static_cast<unsigned char>(text[cut.size()]) & 0xC0) == 0x80)
+    cut.remove_suffix(1);
+  std::string quoted =
+      nlohmann::json(std::string(cut)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (cut.size() < text.size()) quoted += "... (" + std::to_string(text.size()) + " bytes)";
+  return quoted;
 }
 
 std::string UtcTimestamp() {
@@ -50,24 +60,86 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Returns why the object cannot be a store, or an empty string.
-std::string Validate(const nlohmann::json& doc, std::map<std::string, int, std::less<>>& out) {
-  if (!doc.is_object()) return std::string("top level is a JSON ") + doc.type_name() + ", expected an object of integers";
-  for (const auto& [key, value] : doc.items()) {
-    const std::string where = "value of key " + QuoteKey(key);
-    if (value.is_number_unsigned()) {
-      const auto v = value.get<uint64_t>();
-      if (v > static_cast<uint64_t>(INT_MAX)) return where + " is " + value.dump() + ", outside the int range";
-      out[key] = static_cast<int>(v);
-    } else if (value.is_number_integer()) {
-      const auto v = value.get<int64_t>();
-      if (v < INT_MIN || v > INT_MAX) return where + " is " + value.dump() + ", outside the int range";
-      out[key] = static_cast<int>(v);
-    } else {
-      return where + " is a " + value.type_name() + " (" + value.dump() + "), expected an integer";
-    }
+// Reads the flat object of integers straight from the parser's events. No tree is built, so no
+// nesting depth can exhaust the stack: the first nested value ends the reading.
+class FlatReader final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  explicit FlatReader(std::map<std::string, int, std::less<>>& out) : out_(out) {}
+  const std::string& problem() const { return problem_; }
+
+  bool null() override { return Wrong("null", {}); }
+  bool boolean(bool value) override { return Wrong("a boolean", value ? "true" : "false"); }
+  bool number_integer(number_integer_t value) override {
+    if (value < INT_MIN || value > INT_MAX) return OutOfRange(std::to_string(value));
+    return Keep(static_cast<int>(value));
   }
-  return {};
+  bool number_unsigned(number_unsigned_t value) override {
+    if (value > static_cast<number_unsigned_t>(INT_MAX)) return OutOfRange(std::to_string(value));
+    return Keep(static_cast<int>(value));
+  }
+  bool number_float(number_float_t, const string_t& text) override {
+    // Integers too large for 64 bits reach here as doubles.
+    if (text.find_first_of(".eE") == std::string::npos) return OutOfRange(Excerpt(text));
+    return Wrong("a number with a fraction or exponent", Excerpt(text));
+  }
+  bool string(string_t& value) override { return Wrong("a string", Excerpt(value)); }
+  bool binary(binary_t&) override { return Wrong("binary", {}); }
+  bool start_object(std::size_t) override {
+    if (inObject_) return Wrong("an object", {});
+    inObject_ = true;
+    return true;
+  }
+  bool key(string_t& key) override {
+    key_ = std::move(key);
+    return true;
+  }
+  bool end_object() override { return true; }
+  bool start_array(std::size_t) override { return Wrong("an array", {}); }
+  bool end_array() override { return true; }
+
+  bool parse_error(std::size_t, const std::string& token, const nlohmann::detail::exception& e) override {
+    std::string what = e.what();
+    // Drop the library's "[json.exception.parse_error.101] " tag, keep the position and the expectation.
+    if (const auto tagEnd = what.find("] "); what.starts_with("[json.exception") && tagEnd != std::string::npos)
+      what.erase(0, tagEnd + 2);
+    if (e.id == 406) {  // a number no double can hold, such as 1e400
+      problem_ = Where() + " is " + Excerpt(token) + ", a number out of range";
+      return false;
+    }
+    // The library quotes everything it read of the bad token, which may be the rest of the file.
+    if (!token.empty())
+      if (const auto at = what.find("'" + token + "'"); at != std::string::npos)
+        what.replace(at, token.size() + 2, Excerpt(token));
+    problem_ = "not valid JSON (" + what + ")";
+    return false;
+  }
+
+ private:
+  std::string Where() const { return inObject_ ? "value of key " + Excerpt(key_) : "top level"; }
+  bool Wrong(const std::string& kind, const std::string& shown) {
+    problem_ = Where() + " is " + kind + (shown.empty() ? "" : " (" + shown + ")") +
+               (inObject_ ? ", expected an integer" : ", expected an object of integers");
+    return false;
+  }
+  bool OutOfRange(const std::string& shown) {
+    problem_ = Where() + " is " + shown + ", outside the int range";
+    return false;
+  }
+  bool Keep(int value) {
+    if (!inObject_) return Wrong("a number", std::to_string(value));
+    out_[key_] = value;
+    return true;
+  }
+
+  std::map<std::string, int, std::less<>>& out_;
+  std::string key_;
+  std::string problem_;
+  bool inObject_ = false;
+};
+
+std::string TempPath(const std::filesystem::path& file) {
+  static std::atomic<unsigned> counter{0};
+  return file.string() + kTempMark + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
 }
 
 }  // namespace
@@ -84,8 +156,8 @@ Store::Store(std::filesystem::path dir, LogCallback log)
   try {
     Load();
   } catch (const std::exception& e) {
-    values_.clear();
-    Report("Store: cannot load " + file_.string() + ": " + e.what() + "; starting with an empty store");
+    // Whatever went wrong, the file is not trusted and must not be written over.
+    SetAside(std::string("cannot be loaded (") + e.what() + ")", std::nullopt);
   }
 }
 
@@ -94,6 +166,20 @@ Store::~Store() { Flush(); }
 int Store::GetInt(std::string_view key, int defaultValue) const {
   const auto it = values_.find(key);
   return it == values_.end() ? defaultValue : it->second;
+}
+
+int Store::GetInt(std::string_view key, int defaultValue, int min, int max) {
+  const auto within = [&](int v) { return v < min ? min : v > max ? max : v; };
+  const auto it = values_.find(key);
+  if (it == values_.end()) return within(defaultValue);
+  const int sound = within(it->second);
+  if (sound != it->second) {
+    Report("Store: " + file_.string() + ": value of key " + Excerpt(key) + " is " + std::to_string(it->second) +
+           ", outside " + std::to_string(min) + ".." + std::to_string(max) + "; read as " + std::to_string(sound));
+    it->second = sound;
+    dirty_ = true;
+  }
+  return sound;
 }
 
 void Store::SetInt(std::string_view key, int value) {
@@ -105,6 +191,14 @@ void Store::SetInt(std::string_view key, int value) {
     values_.emplace(std::string(key), value);
   }
   dirty_ = true;
+}
+
+int Store::AddInt(std::string_view key, int delta, int min, int max) {
+  const int before = GetInt(key, 0, min, max);
+  int after = SaturatingAdd(before, delta);
+  after = after < min ? min : after > max ? max : after;
+  SetInt(key, after);
+  return after;
 }
 
 bool Store::HasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
@@ -144,54 +238,132 @@ void Store::Flush() {
 
 void Store::SetLog(LogCallback log) { log_ = std::move(log); }
 
-void Store::Load() {
+void Store::RemoveStaleTemporaries() {
+  // A temporary is the remains of an interrupted write once its process is gone; the real file
+  // is intact. Another live run's temporary is about to be renamed and is left alone.
+  const std::string prefix = std::string(kFileName) + kTempMark;
   std::error_code ec;
-  // A temporary file can only be the remains of an interrupted write; the real file is intact.
-  std::filesystem::remove(file_.string() + ".tmp", ec);
-
-  const auto status = std::filesystem::status(file_, ec);
-  if (status.type() == std::filesystem::file_type::not_found) return;
-  if (ec) return SetAside("cannot be examined (" + ec.message() + ")");
-  if (status.type() != std::filesystem::file_type::regular) return SetAside("not a regular file");
-
-  std::ifstream in(file_, std::ios::binary);
-  if (!in) return SetAside("cannot be opened (" + ErrnoText(errno) + ")");
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return SetAside("cannot be read (" + ErrnoText(errno) + ")");
-
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
-    // Drop the library's "[json.exception.parse_error.101] " tag, keep the position and the expectation.
-    std::string what = e.what();
-    if (const auto tagEnd = what.find("] "); what.starts_with("[json.exception") && tagEnd != std::string::npos)
-      what.erase(0, tagEnd + 2);
-    return SetAside("not valid JSON (" + what + ")");
+  for (std::filesystem::directory_iterator it(dir_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    std::string_view rest = std::string_view(name).substr(prefix.size());
+    bool stale = rest.empty();  // the single name earlier builds used
+    if (rest.starts_with('-')) {
+      rest.remove_prefix(1);
+      long pid = 0;
+      size_t digits = 0;
+      while (digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9' && pid < 1L << 30)
+        pid = pid * 10 + (rest[digits++] - '0');
+      stale = pid > 0 && pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    }
+    if (stale) {
+      std::error_code removeError;
+      std::filesystem::remove(it->path(), removeError);
+    }
   }
+}
+
+void Store::Load() {
+  RemoveStaleTemporaries();
+
+  // Non-blocking, so that a pipe put in the file's place cannot hang the start.
+  const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return;  // a first start
+    return SetAside("cannot be opened (" + ErrnoText(error) + ")", std::nullopt);
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    return SetAside("cannot be examined (" + ErrnoText(error) + ")", std::nullopt);
+  }
+  const FileIdentity identity{info.st_dev, info.st_ino};
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return SetAside("not a regular file", identity);
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0) {
+      break;
+    } else if (errno != EINTR) {
+      const int error = errno;
+      ::close(fd);
+      return SetAside("cannot be read (" + ErrnoText(error) + ")", identity);
+    }
+  }
+  ::close(fd);
+
   std::map<std::string, int, std::less<>> loaded;
-  if (const std::string problem = Validate(doc, loaded); !problem.empty()) return SetAside(problem);
+  FlatReader reader(loaded);
+  if (!nlohmann::json::sax_parse(text, &reader)) {
+    const std::string& problem = reader.problem();
+    return SetAside(problem.empty() ? "not a flat object of integers" : problem, identity);
+  }
   values_ = std::move(loaded);
 }
 
-void Store::SetAside(const std::string& reason) {
+void Store::SetAside(const std::string& reason, std::optional<FileIdentity> read) {
   values_.clear();
-  const std::string base = file_.string() + ".damaged-" + UtcTimestamp();
-  std::filesystem::path target = base;
-  std::error_code ec;
-  for (int n = 2; std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found; ++n)
-    target = base + "-" + std::to_string(n);
-
   std::string message = "Store: " + file_.string() + ": " + reason;
-  std::filesystem::rename(file_, target, ec);
-  if (ec)
-    message += "; it could not be moved aside (" + ec.message() + ")";
+  struct stat now {};
+  if (read && (::stat(file_.c_str(), &now) != 0 || now.st_dev != read->device || now.st_ino != read->inode)) {
+    // Another run sharing the directory set it aside or replaced it after it was read here.
+    Report(message + "; another run has already moved it or written a new one; starting with an empty store");
+    return;
+  }
+  std::filesystem::path target;
+  if (const std::string error = MoveAside(target); !error.empty()) {
+    damagedInPlace_ = true;
+    Report(message + "; it could not be moved aside (" + error +
+           "), so nothing is written over it until it can be; starting with an empty store");
+    return;
+  }
+  if (target.empty())
+    message += "; it is gone already";
   else
     message += "; moved aside to " + target.string();
   Report(message + "; starting with an empty store");
 }
 
+std::string Store::MoveAside(std::filesystem::path& target) {
+  const std::string base = file_.string() + ".damaged-" + UtcTimestamp();
+  for (int n = 1; n < 1000; ++n) {
+    target = n == 1 ? base : base + "-" + std::to_string(n);
+    // No replacing: two runs setting files aside in the same second must not erase each other's copy.
+    int result = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+      // A filesystem without no-replace renames: look first, then rename.
+      struct stat existing {};
+      if (::lstat(target.c_str(), &existing) == 0) continue;
+      result = ::rename(file_.c_str(), target.c_str());
+    }
+    if (result == 0) return {};
+    if (errno == EEXIST) continue;
+    if (errno == ENOENT) {
+      target.clear();  // nothing left there to protect
+      return {};
+    }
+    return ErrnoText(errno);
+  }
+  return "no free name next to it";
+}
+
 std::string Store::Write() {
+  if (damagedInPlace_) {
+    std::filesystem::path target;
+    if (const std::string error = MoveAside(target); !error.empty())
+      return "the damaged file there still cannot be moved aside (" + error + ")";
+    damagedInPlace_ = false;
+    if (!target.empty()) Report("Store: the damaged " + file_.string() + " was moved aside to " + target.string());
+  }
+
   nlohmann::json doc = nlohmann::json::object();
   for (const auto& [key, value] : values_) doc[key] = value;
   // Invalid UTF-8 in a key is replaced rather than failing every write from then on.
@@ -201,8 +373,14 @@ std::string Store::Write() {
   std::filesystem::create_directories(dir_, ec);
   if (ec) return "cannot create directory " + dir_.string() + " (" + ec.message() + ")";
 
-  const std::string temp = file_.string() + ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string temp;
+  int fd = -1;
+  // A name can only be taken by a dead process whose pid came round again.
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temp = TempPath(file_);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return "cannot create " + temp + " (" + ErrnoText(errno) + ")";
   const char* step = nullptr;
   if (!WriteAll(fd, text))

@@ -14,7 +14,7 @@ void GroundLook::Start() {
   if (level.location && level.location->groundMaterial) r->sharedMaterial = level.location->groundMaterial;
 }
 
-void GroundLook::Describe(TypeBuilder<GroundLook>&) {}
+void GroundLook::Describe(TypeBuilder<GroundLook>& d) { d.Needs<LevelManager>(); }
 
 CW_REGISTER_COMPONENT(GroundLook);
 

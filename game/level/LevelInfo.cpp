@@ -17,7 +17,8 @@ int LevelInfo::groundTileCount() const {
 }
 
 void LevelInfo::Describe(TypeBuilder<LevelInfo>& d) {
-  d.Field("humanCount", &LevelInfo::humanCount).Field("cars", &LevelInfo::cars).Field("tiles", &LevelInfo::tiles);
+  d.Field("humanCount", &LevelInfo::humanCount).Field("cars", &LevelInfo::cars);
+  d.Field("tiles", &LevelInfo::tiles).Required();
   d.Field("location", &LevelInfo::location);
 }
 

@@ -27,6 +27,7 @@ void QuickLevelSwitch::Update() {
 }
 
 void QuickLevelSwitch::Describe(TypeBuilder<QuickLevelSwitch>& d) {
+  d.Needs<LevelManager>();
   d.Field("savedHumans", &QuickLevelSwitch::savedHumans).Field("reloadDelay", &QuickLevelSwitch::reloadDelay);
   d.Op("CompleteAndReload", &QuickLevelSwitch::CompleteAndReload).Op("Reload", &QuickLevelSwitch::Reload);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/Log.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
 #include "engine/time/Time.h"
@@ -65,12 +66,20 @@ float Road::ShakeFactor(float d, float falloff) {
 
 void Road::Start() {
   if (PlayerController* p = PlayerController::instance.Get()) player = &p->gameObject();
+  // A scene file without these is rejected when it loads; a road built in code says so.
+  if (!mainTile || !endTile || !LevelManager::instance) {
+    Log::Error(gameObject().name() + ": Road needs " +
+               (LevelManager::instance ? "its \"mainTile\" and \"endTile\"" : "a LevelManager in the scene") +
+               "; no road is built");
+    return;
+  }
   roadTiles.emplace_back(PoolManager::Create(*mainTile, {0, 0, 0}));
   SpawnTileAtLastPosition(*mainTile);
   std::vector<BridgeTile*> levelTiles;
   for (const auto& t : LevelManager::CurrentLevel().tiles)
-    if (GameObject* o = SpawnTileAtLastPosition(*t))
-      if (BridgeTile* b = o->GetComponent<BridgeTile>()) levelTiles.push_back(b);
+    if (t)
+      if (GameObject* o = SpawnTileAtLastPosition(*t))
+        if (BridgeTile* b = o->GetComponent<BridgeTile>()) levelTiles.push_back(b);
   GameObject* end = SpawnTileAtLastPosition(*endTile);
   if (Trigger* trigger = end->GetComponentInChildren<Trigger>()) trigger->enterEvents.Add(this, &Road::OnLevelEnd);
   // Cars and humans on the level tiles come with the road population.
@@ -93,7 +102,8 @@ void Road::Update() {
 }
 
 void Road::Describe(TypeBuilder<Road>& d) {
-  d.Field("endTile", &Road::endTile).Field("mainTile", &Road::mainTile);
+  d.Needs<LevelManager>();  // the level's tiles come from it
+  d.Field("endTile", &Road::endTile).Required().Field("mainTile", &Road::mainTile).Required();
   d.Field("onLevelEndEvents", &Road::onLevelEndEvents).Field("human", &Road::human);
   d.Field("shakeRadius", &Road::shakeRadius).Field("shakeSpeed", &Road::shakeSpeed);
   d.Field("shakeFalloff", &Road::shakeFalloff).Field("breakSpeed", &Road::breakSpeed);

@@ -1,7 +1,10 @@
 // The crumbleway executable's headless runner, as tools call it.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "TestSupport.h"
@@ -14,9 +17,10 @@ struct RunResult {
   nlohmann::json last;  // the closing JSON line
 };
 
+// A bounded run: a run that hangs (a FIFO waited on) fails with status 124, not forever.
 RunResult Crumbleway(const std::string& args) {
   RunResult r;
-  std::string cmd = std::string(CW_GAME_EXE) + " " + args + " 2>&1";
+  std::string cmd = "timeout 600 " + std::string(CW_GAME_EXE) + " " + args + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   char buf[4096];
   while (size_t n = fread(buf, 1, sizeof buf, p)) r.out.append(buf, n);
@@ -27,6 +31,17 @@ RunResult Crumbleway(const std::string& args) {
   std::string line = r.out.substr(start == std::string::npos ? 0 : start + 1, end + 1);
   r.last = nlohmann::json::parse(line, nullptr, false);
   return r;
+}
+
+// Each argument passed as it is, spaces and empty ones included.
+std::string Quoted(const std::vector<std::string>& args) {
+  std::string s;
+  for (const std::string& a : args) {
+    s += " '";
+    for (char c : a) s += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    s += "'";
+  }
+  return s;
 }
 
 struct Runner : ::testing::Test {
@@ -92,14 +107,116 @@ TEST_F(Runner, AJoystickScriptSteersTheVehicleLikeAThumb) {
   EXPECT_EQ(r.last["reachedEnd"], false);
 }
 
-TEST_F(Runner, BadCommandLinesAndScriptsAreReportedNotRun) {
-  EXPECT_EQ(Crumbleway("--headless --levels 0").code, 2);
-  EXPECT_EQ(Crumbleway("--bogus").code, 2);
-  data.Write("bad.json", "[\n  {\"t\": 1, \"joystick\": [1]}\n]");
-  RunResult r = Crumbleway(Args("--input " + (data.path() / "bad.json").string()));
-  EXPECT_EQ(r.code, 2);
-  EXPECT_NE(r.out.find("bad.json:2:"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("/0/joystick"), std::string::npos) << r.out;
+TEST_F(Runner, WithoutFramesEachLevelGetsItsOwnTimeAndFramesCapTheWholeRun) {
+  RunResult many = Crumbleway(Args("--levels 30"));
+  ASSERT_EQ(many.code, 0) << many.out;
+  ASSERT_GT(many.last["seconds"].get<double>(), 600.0) << "the levels take longer than one level's time";
+  EXPECT_EQ(many.last["levelsCompleted"], 30);
+  EXPECT_EQ(many.last["storedLevel"], 30);
+
+  RunResult capped = Crumbleway(Args("--levels 30 --frames 3000"));
+  ASSERT_EQ(capped.code, 0) << capped.out;
+  EXPECT_EQ(capped.last["frames"], 3000);
+  EXPECT_LT(capped.last["levelsCompleted"].get<int>(), 30);
+}
+
+// Bad input scripts and command lines: status 2, a message saying what is wrong, and
+// nothing run or stored.
+struct BadRun {
+  const char* name;
+  std::vector<std::string> args;  // "SCRIPT" stands for the row's script file
+  const char* script;             // written as the file; null: none
+  std::vector<const char*> mentions;
+};
+
+TEST_F(Runner, BadInputScriptsAndCommandLinesAreReportedNotRun) {
+  const std::string big = "[" + std::string(5u << 20, ' ') + "]";
+  const std::string deep = R"([{"at": )" + std::string(100000, '[') + std::string(100000, ']') + R"(, "t": "x"}])";
+  mkfifo((data.path() / "fifo").c_str(), 0600);
+  const BadRun rows[] = {
+      {"press given a string", {"--input", "SCRIPT"}, R"([{"t": 0, "press": "yes"}])", {"SCRIPT:1:", "/0/press", "true or false"}},
+      {"press given a number", {"--input", "SCRIPT"}, R"([{"t": 0, "press": 1}])", {"/0/press", "true or false"}},
+      {"release given null", {"--input", "SCRIPT"}, R"([{"t": 0, "release": null}])", {"/0/release", "true or false"}},
+      {"time past any double", {"--input", "SCRIPT"}, R"([{"t": 1e999, "press": true}])", {"SCRIPT:"}},
+      {"negative time", {"--input", "SCRIPT"}, R"([{"t": -1, "press": true}])", {"/0/t", "0 or more"}},
+      {"time as a string", {"--input", "SCRIPT"}, R"([{"t": "1", "press": true}])", {"/0/t"}},
+      {"event without a time", {"--input", "SCRIPT"}, R"([{"press": true}])", {"/0", "\"t\""}},
+      {"unknown key", {"--input", "SCRIPT"}, R"([{"t": 0, "press": true, "prees": true}])", {"/0/prees", "unknown key \"prees\""}},
+      {"short joystick", {"--input", "SCRIPT"}, "[\n  {\"t\": 1, \"joystick\": [1]}\n]", {"SCRIPT:2:", "/0/joystick"}},
+      {"joystick past full deflection", {"--input", "SCRIPT"}, R"([{"t": 0, "joystick": [2, 0]}])", {"/0/joystick/0", "-1 to 1"}},
+      {"at not numbers", {"--input", "SCRIPT"}, R"([{"t": 0, "press": true, "at": ["x", 1]}])", {"/0/at/0"}},
+      {"unknown key name", {"--input", "SCRIPT"}, R"([{"t": 0, "key": "Nope"}])", {"/0/key", "Nope"}},
+      {"event doing nothing", {"--input", "SCRIPT"}, R"([{"t": 0}])", {"/0", "needs one of"}},
+      {"events out of order", {"--input", "SCRIPT"}, R"([{"t": 2, "press": true}, {"t": 1, "release": true}])", {"/1/t", "order"}},
+      {"not a list", {"--input", "SCRIPT"}, R"({"t": 0, "press": true})", {"SCRIPT", "an array"}},
+      {"broken JSON", {"--input", "SCRIPT"}, "[{\"t\": 0,", {"SCRIPT:1:", "invalid JSON"}},
+      {"nested too deep", {"--input", "SCRIPT"}, deep.c_str(), {"SCRIPT:1:", "levels of nested arrays"}},
+      {"script too large", {"--input", "SCRIPT"}, big.c_str(), {"SCRIPT", "larger than"}},
+      {"script is a folder", {"--input", data.path().string()}, nullptr, {"is a folder"}},
+      {"script is a device", {"--input", "/dev/zero"}, nullptr, {"/dev/zero", "not a regular file"}},
+      {"script is a FIFO", {"--input", (data.path() / "fifo").string()}, nullptr, {"fifo", "not a regular file"}},
+      {"script missing", {"--input", (data.path() / "none.json").string()}, nullptr, {"none.json", "cannot be read"}},
+      {"frame time nan", {"--frame-time", "nan"}, nullptr, {"--frame-time", "\"nan\""}},
+      {"frame time inf", {"--frame-time", "inf"}, nullptr, {"--frame-time"}},
+      {"frame time zero", {"--frame-time", "0"}, nullptr, {"--frame-time"}},
+      {"frame time past a double", {"--frame-time", "1e999"}, nullptr, {"--frame-time"}},
+      {"frame time hex", {"--frame-time", "0x1p-6"}, nullptr, {"--frame-time"}},
+      {"scene nan", {"--scene", "nan"}, nullptr, {"--scene", "\"nan\""}},
+      {"scene past the list", {"--level", "3", "--scene", "99"}, nullptr, {"--scene", "99"}},
+      {"scene negative", {"--scene", "-1"}, nullptr, {"--scene"}},
+      {"level with a fraction", {"--level", "1.9"}, nullptr, {"--level", "whole number", "\"1.9\""}},
+      {"level in hex", {"--level", "0x10"}, nullptr, {"--level", "\"0x10\""}},
+      {"level with a space", {"--level", " 3"}, nullptr, {"--level", "\" 3\""}},
+      {"level with a plus", {"--level", "+3"}, nullptr, {"--level"}},
+      {"level empty", {"--level", ""}, nullptr, {"--level"}},
+      {"levels zero", {"--levels", "0"}, nullptr, {"--levels"}},
+      {"levels with a suffix", {"--levels", "2x"}, nullptr, {"--levels"}},
+      {"seed negative", {"--seed", "-1"}, nullptr, {"--seed"}},
+      {"seed past 32 bits", {"--seed", "4294967296"}, nullptr, {"--seed"}},
+      {"seed with a fraction", {"--seed", "1.5"}, nullptr, {"--seed"}},
+      {"frames negative", {"--frames", "-2"}, nullptr, {"--frames"}},
+      {"frames nan", {"--frames", "nan"}, nullptr, {"--frames"}},
+      {"frames past an int", {"--frames", "99999999999"}, nullptr, {"--frames"}},
+      {"window with a space", {"--window", " 540x960"}, nullptr, {"--window"}},
+      {"window of three sides", {"--window", "540x960x2"}, nullptr, {"--window"}},
+      {"data folder empty", {"--data-dir", ""}, nullptr, {"--data-dir"}},
+      {"assets folder empty", {"--assets", ""}, nullptr, {"--assets"}},
+      {"input file empty", {"--input", ""}, nullptr, {"--input"}},
+      {"watch empty", {"--watch", ""}, nullptr, {"--watch"}},
+      {"watch without a field", {"--watch", "Vehicle"}, nullptr, {"--watch", "Object.property"}},
+      {"option where a value is due", {"--watch", "--frames", "5"}, nullptr, {"--watch needs a value", "--frames"}},
+      {"option taken for a value", {"--watch", "--frames", "5", "Vehicle.position"}, nullptr, {"--watch needs a value"}},
+      {"platform option where a value is due", {"--screenshot", "--frames", "3"}, nullptr, {"--screenshot needs a value"}},
+      {"value missing at the end", {"--seed"}, nullptr, {"--seed needs a value"}},
+      {"unknown option", {"--bogus"}, nullptr, {"unknown option --bogus"}},
+  };
+  for (const BadRun& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::filesystem::path script = data.path() / "script.json";
+    std::vector<std::string> args = {"--data-dir", (data.path() / "saves").string()};
+    for (std::string a : row.args) args.push_back(a == "SCRIPT" ? script.string() : a);
+    if (row.script) std::ofstream(script, std::ios::binary) << row.script;
+    RunResult r = Crumbleway("--headless" + Quoted(args));
+    EXPECT_EQ(r.code, 2) << r.out;
+    for (std::string m : row.mentions) {
+      if (m.starts_with("SCRIPT")) m.replace(0, 6, script.string());
+      EXPECT_NE(r.out.find(m), std::string::npos) << "wants \"" << m << "\" in: " << r.out;
+    }
+    EXPECT_TRUE(r.last.is_discarded()) << "no closing line: " << r.out;
+    EXPECT_FALSE(std::filesystem::exists(data.path() / "saves" / "store.json")) << "nothing stored";
+  }
+}
+
+TEST_F(Runner, ScreenshotModeWritesThePngAndExitsCleanly) {
+  // In the sanitizer build this is also the leak check of a whole GL run.
+  const std::filesystem::path shot = data.path() / "shot.png";
+  RunResult r = Crumbleway("--screenshot " + shot.string() + " --frames 3 --window 180x320 --data-dir " +
+                           (data.path() / "saves").string());
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::ifstream in(shot, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, sizeof sig);
+  EXPECT_EQ(std::string(sig, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 }
 
 }  // namespace

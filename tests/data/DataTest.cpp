@@ -75,6 +75,26 @@ class Plain : public Component {
 };
 CW_REGISTER_COMPONENT(Plain);
 
+struct TileList {
+  static constexpr const char* kRecordName = "TileList";
+  std::vector<std::shared_ptr<const Template>> tiles;
+  static void Describe(TypeBuilder<TileList>& d) { d.Field("tiles", &TileList::tiles).Required(); }
+};
+
+// A component that cannot work without its references, nor without a Holder in its scene.
+class Needy : public Component {
+ public:
+  std::shared_ptr<const Template> tile;
+  std::vector<std::shared_ptr<const TileList>> lists;
+  Ref<GameObject> target;
+  static void Describe(TypeBuilder<Needy>& d) {
+    d.Needs<Holder>();
+    d.Field("tile", &Needy::tile).Required().Field("lists", &Needy::lists).NonEmpty();
+    d.Field("target", &Needy::target);
+  }
+};
+CW_REGISTER_COMPONENT(Needy);
+
 struct DataFixture : ::testing::Test {
   cwtest::TempDir dir;
   std::unique_ptr<Engine> engine;
@@ -161,66 +181,161 @@ TEST_F(DataFixture, EventListCallsOperationsWithEachArgumentKind) {
 }
 
 struct ErrorCase {
-  const char* name;
-  const char* text;     // contents of bad.json
-  const char* where;    // expected "bad.json:<line>:<col>: at <pointer>"
-  const char* message;  // expected part of the explanation
+  std::string name;
+  std::string text;     // contents of bad.json
+  std::string where;    // expected "bad.json:<line>:<col>: at <pointer>"
+  std::string message;  // expected part of the explanation
+  std::vector<std::pair<std::string, std::string>> files = {};  // more files the case refers to
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class DataErrors : public DataFixture, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(DataErrors, NameFilePlaceAndExpectation) {
   dir.Write("levels/bad.json", R"({"tiles": "x"})");
+  dir.Write("tile.json", R"({"name": "Tile"})");
+  dir.Write("lists/good.json", R"({"tiles": ["tile.json"]})");
+  dir.Write("lists/nulltile.json", "{\"tiles\": [\"tile.json\",\n  null]}");
+  for (auto& [path, text] : GetParam().files) dir.Write(path, text);
   dir.Write("bad.json", GetParam().text);
   std::string error;
   auto t = Load("bad.json", &error);
   EXPECT_FALSE(t);
-  EXPECT_NE(error.find(GetParam().where), std::string::npos) << error;
-  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+  EXPECT_NE(error.find(GetParam().where), std::string::npos) << error.substr(0, 2000);
+  EXPECT_NE(error.find(GetParam().message), std::string::npos) << error.substr(0, 2000);
 }
 
-const ErrorCase kErrors[] = {
-    {"InvalidJson", "{\n  \"name\": \"x\",\n  \"components\": [,]\n}", "bad.json:3:", "invalid JSON"},
-    {"UnknownComponent", "{\n  \"components\": [\n    {\"type\": \"Nope\"}\n  ]\n}",
-     "bad.json:3:14: at /components/0/type", "unknown component type \"Nope\""},
-    {"UnknownField", "{\"components\": [{\"type\": \"Holder\",\n \"sped\": 2}]}", "bad.json:2:10: at /components/0/sped",
-     "unknown field \"sped\" of Holder"},
-    {"WrongType", "{\"components\": [{\"type\": \"Holder\", \"count\": \"three\"}]}", "at /components/0/count",
-     "expected a whole number, got the string \"three\""},
-    {"WrongVectorSize", "{\"components\": [{\"type\": \"Holder\", \"offset\": [1, 2]}]}", "at /components/0/offset",
-     "expected [x, y, z]"},
-    {"BadEnum", "{\"components\": [{\"type\": \"Holder\", \"mode\": \"Most\"}]}", "at /components/0/mode",
-     "one of \"Average\", \"Minimum\", \"Maximum\""},
-    {"DanglingReference", "{\"components\": [{\"type\": \"Holder\", \"other\": \"ghost\"}]}", "at /components/0/other",
-     "no object with id or path \"ghost\""},
-    {"ReferenceToMissingComponent",
-     "{\"name\": \"Root\", \"components\": [{\"type\": \"Holder\", \"peer\": \"Root/Kid\"}], \"children\": [{\"name\": \"Kid\", "
-     "\"components\": [{\"type\": \"Plain\"}]}]}",
-     "at /components/0/peer", "object \"Root/Kid\" has no Holder component"},
-    {"MissingAsset", "{\"components\": [{\"type\": \"Holder\", \"level\": \"levels/none.json\"}]}",
-     "at /components/0/level", "asset \"levels/none.json\" could not be loaded"},
-    {"BadFieldInsideAsset", "{\"components\": [{\"type\": \"Holder\", \"level\": \"levels/bad.json\"}]}",
-     "levels/bad.json:1:11: at /tiles", "expected a whole number"},
-    {"PathOutsideAssets", "{\"components\": [{\"type\": \"Holder\", \"prefab\": \"../etc/passwd\"}]}",
-     "at /components/0/prefab", "inside the assets folder"},
-    {"EventOperationMissing",
-     "{\"id\": \"bad\", \"components\": [{\"type\": \"Holder\", \"events\": [{\"target\": \"bad\", \"component\": \"Holder\", \"op\": "
-     "\"Pong\"}]}]}",
-     "at /components/0/events/0/op", "Holder has no operation \"Pong\""},
-    {"EventArgumentWrongType",
-     "{\"id\": \"bad\", \"components\": [{\"type\": \"Holder\", \"events\": [{\"target\": \"bad\", \"component\": \"Holder\", \"op\": "
-     "\"SetCount\", \"arg\": true}]}]}",
-     "at /components/0/events/0/arg", "expected a whole number, got the bool true"},
-    {"EventTargetLacksComponent",
-     "{\"id\": \"bad\", \"components\": [{\"type\": \"Holder\", \"events\": [{\"target\": \"bad\", \"component\": \"Plain\", \"op\": "
-     "\"Ping\"}]}]}",
-     "at /components/0/events/0/target", "has no Plain component"},
-    {"UnknownObjectKey", "{\"name\": \"x\", \"postion\": [0, 0, 0]}", "at /postion", "unknown key \"postion\""},
-    {"DuplicateId", "{\"id\": \"a\", \"children\": [{\"id\": \"a\"}]}", "at /children/0/id", "used by no other object"},
-};
+std::string Nested(const std::string& open, const std::string& inner, const std::string& close, int depth) {
+  std::string s;
+  for (int i = 0; i < depth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
+}
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DataErrors, ::testing::ValuesIn(kErrors),
-                         [](const auto& c) { return std::string(c.param.name); });
+// A chain of templates, each placing the next.
+std::vector<std::pair<std::string, std::string>> TemplateChain(int length) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (int i = 0; i < length; ++i)
+    files.emplace_back("chain/" + std::to_string(i) + ".json",
+                       i + 1 < length ? R"({"children": [{"template": "chain/)" + std::to_string(i + 1) + R"(.json"}]})"
+                                      : std::string(R"({"name": "Last"})"));
+  return files;
+}
+
+const std::string kNeedy = R"("type": "Needy", "tile": "tile.json", "lists": ["lists/good.json"])";
+
+std::vector<ErrorCase> ErrorCases() {
+  return {
+      {"InvalidJson", "{\n  \"name\": \"x\",\n  \"components\": [,]\n}", "bad.json:3:", "invalid JSON"},
+      {"UnknownComponent", "{\n  \"components\": [\n    {\"type\": \"Nope\"}\n  ]\n}",
+       "bad.json:3:14: at /components/0/type", "unknown component type \"Nope\""},
+      {"UnknownField", "{\"components\": [{\"type\": \"Holder\",\n \"sped\": 2}]}",
+       "bad.json:2:10: at /components/0/sped", "unknown field \"sped\" of Holder"},
+      {"WrongType", "{\"components\": [{\"type\": \"Holder\", \"count\": \"three\"}]}", "at /components/0/count",
+       "expected a whole number, got the string \"three\""},
+      {"WrongVectorSize", "{\"components\": [{\"type\": \"Holder\", \"offset\": [1, 2]}]}", "at /components/0/offset",
+       "expected [x, y, z]"},
+      {"BadEnum", "{\"components\": [{\"type\": \"Holder\", \"mode\": \"Most\"}]}", "at /components/0/mode",
+       "one of \"Average\", \"Minimum\", \"Maximum\""},
+      {"DanglingReference", "{\"components\": [{\"type\": \"Holder\", \"other\": \"ghost\"}]}", "at /components/0/other",
+       "no object with id or path \"ghost\""},
+      {"ReferenceToMissingComponent",
+       "{\"name\": \"Root\", \"components\": [{\"type\": \"Holder\", \"peer\": \"Root/Kid\"}], \"children\": [{\"name\": "
+       "\"Kid\", \"components\": [{\"type\": \"Plain\"}]}]}",
+       "at /components/0/peer", "object \"Root/Kid\" has no Holder component"},
+      {"MissingAsset", "{\"components\": [{\"type\": \"Holder\", \"level\": \"levels/none.json\"}]}",
+       "at /components/0/level", "asset \"levels/none.json\" could not be loaded"},
+      {"BadFieldInsideAsset", "{\"components\": [{\"type\": \"Holder\", \"level\": \"levels/bad.json\"}]}",
+       "levels/bad.json:1:11: at /tiles", "expected a whole number"},
+      {"PathOutsideAssets", "{\"components\": [{\"type\": \"Holder\", \"prefab\": \"../etc/passwd\"}]}",
+       "at /components/0/prefab", "inside the assets folder"},
+      {"EventOperationMissing",
+       "{\"id\": \"bad\", \"components\": [{\"type\": \"Holder\", \"events\": [{\"target\": \"bad\", \"component\": "
+       "\"Holder\", \"op\": \"Pong\"}]}]}",
+       "at /components/0/events/0/op", "Holder has no operation \"Pong\""},
+      {"EventArgumentWrongType",
+       "{\"id\": \"bad\", \"components\": [{\"type\": \"Holder\", \"events\": [{\"target\": \"bad\", \"component\": "
+       "\"Holder\", \"op\": \"SetCount\", \"arg\": true}]}]}",
+       "at /components/0/events/0/arg", "expected a whole number, got the bool true"},
+      {"EventTargetLacksComponent",
+       "{\"id\": \"bad\", \"components\": [{\"type\": \"Holder\", \"events\": [{\"target\": \"bad\", \"component\": "
+       "\"Plain\", \"op\": \"Ping\"}]}]}",
+       "at /components/0/events/0/target", "has no Plain component"},
+      {"UnknownObjectKey", "{\"name\": \"x\", \"postion\": [0, 0, 0]}", "at /postion", "unknown key \"postion\""},
+      {"DuplicateId", "{\"id\": \"a\", \"children\": [{\"id\": \"a\"}]}", "at /children/0/id", "used by no other object"},
+
+      // Numbers: nothing authored may stand for infinity.
+      {"NumberOverflow", "{\"components\": [{\"type\": \"Holder\",\n \"speed\": 1e999}]}",
+       "bad.json:2:11: at /components/0/speed", "expected a finite number, got 1e999"},
+      {"NumberOverflowInAList", "{\"name\": \"x\",\n \"position\": [0, -1e999, 0]}", "bad.json:2:18: at /position/1",
+       "expected a finite number, got -1e999"},
+      {"NumberOverflowInAFieldLeftUnread", "{\"name\": \"x\", \"postion\": 1e400}", "bad.json:1:26: at /postion",
+       "expected a finite number"},
+      {"FloatOutOfRange", "{\"components\": [{\"type\": \"Holder\", \"speed\": 1e39}]}", "at /components/0/speed",
+       "expected a finite number no larger than 3.4e38, got the number 1e+39"},
+      {"FloatOutOfRangeInAVector", "{\"components\": [{\"type\": \"Holder\", \"offset\": [0, -4e38, 0]}]}",
+       "at /components/0/offset/1", "expected a finite number no larger than 3.4e38"},
+      {"FloatOutOfRangeInAPose", "{\"name\": \"x\", \"scale\": 1e39}", "at /scale", "expected a finite number"},
+
+      // References a component cannot work without.
+      {"RequiredReferenceNull", "{\"components\": [{\"type\": \"Needy\", \"lists\": [\"lists/good.json\"],\n \"tile\": null}]}",
+       "bad.json:2:10: at /components/0/tile", "expected an asset path (Needy needs \"tile\"), got null"},
+      {"RequiredReferenceMissing", R"({"components": [{"type": "Needy", "lists": ["lists/good.json"]}]})",
+       "bad.json:1:17: at /components/0:", "Needy needs \"tile\": expected an asset path, got nothing"},
+      {"NonEmptyListEmpty", "{\"components\": [{" + kNeedy + ", \"lists\": []}]}", "at /components/0/lists",
+       "expected at least one item (Needy needs \"lists\"), got an array of 0"},
+      {"NonEmptyListMissing", R"({"components": [{"type": "Needy", "tile": "tile.json"}]})", "at /components/0:",
+       "Needy needs \"lists\": expected a list of at least one item, each an asset path, got nothing"},
+      {"NonEmptyListNullItem", "{\"components\": [{" + kNeedy + ", \"lists\": [\"lists/good.json\", null]}]}",
+       "at /components/0/lists/1", "expected an asset path (Needy needs every item of \"lists\"), got null"},
+      {"RequiredListNullItemInsideARecord", "{\"components\": [{" + kNeedy + ", \"lists\": [\"lists/nulltile.json\"]}]}",
+       "lists/nulltile.json:2:3: at /tiles/1", "(TileList needs every item of \"tiles\"), got null"},
+      {"RequiredListMissingInsideARecord", "{\"components\": [{" + kNeedy + ", \"lists\": [\"lists/empty.json\"]}]}",
+       "lists/empty.json:1:1: at /:", "TileList needs \"tiles\": expected a list, each item an asset path, got nothing",
+       {{"lists/empty.json", "{}"}}},
+      {"NeededComponentMissingFromTheScene",
+       "{\"objects\": [{\"name\": \"Plain\", \"components\": [{\"type\": \"Plain\"}]},\n {\"name\": \"N\", \"components\": "
+       "[{" + kNeedy + "}]}]}",
+       "bad.json:2:40: at /objects/1/components/0/type",
+       "Needy needs a Holder in its scene: expected an object with a Holder component, found none"},
+      {"NeededComponentMissingFromASceneThatPlacesATemplate",
+       "{\"objects\": [{\"name\": \"Plain\"},\n {\"template\": \"needy.json\"}]}", "bad.json:2:15: at /objects/1/template",
+       "Needy (in needy.json) needs a Holder in its scene",
+       {{"needy.json", "{\"name\": \"Wrapper\", \"children\": [{\"components\": [{" + kNeedy + "}]}]}"}}},
+
+      // Nesting deep enough to exhaust the stack of a recursive reader.
+      {"ChildrenTenThousandDeep", Nested(R"({"children": [)", "{}", "]}", 10000), "bad.json:1:",
+       "expected at most 256 levels of nested arrays and objects"},
+      {"ArraysHundredThousandDeep", "{\"name\": \"x\", \"scale\": " + Nested("[", "", "]", 100000) + "}",
+       "bad.json:1:279: at /scale/0/0/0", "expected at most 256 levels of nested arrays and objects"},
+      {"ChildrenSeventyDeep", Nested(R"({"children": [)", "{}", "]}", 70), "bad.json:1:",
+       "expected objects nested at most 64 levels deep"},
+      {"TemplatesPlacingTemplatesFortyDeep", R"({"children": [{"template": "chain/0.json"}]})",
+       "chain/30.json:1:28: at /children/0/template: asset \"chain/31.json\" could not be loaded: chain/31.json:", "expected assets referring to one another at most 32 deep",
+       TemplateChain(40)},
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, DataErrors, ::testing::ValuesIn(ErrorCases()),
+                         [](const auto& c) { return c.param.name; });
+
+TEST_F(DataFixture, RequiredFieldsGivenLoadAndDeepButSaneNestingIsAccepted) {
+  dir.Write("tile.json", R"({"name": "Tile"})");
+  dir.Write("lists/good.json", R"({"tiles": ["tile.json"]})");
+  dir.Write("scene.json", "{\"objects\": [{\"components\": [{\"type\": \"Holder\"}]}, {\"name\": \"N\", \"components\": [{" + kNeedy +
+                              "}], \"children\": [" + Nested(R"({"children": [)", "{}", "]}", 60) + "]}]}");
+  std::string error;
+  auto t = Load("scene.json", &error);
+  ASSERT_TRUE(t) << error;
+  t->InstantiateScene(engine->scene());
+  Needy* n = engine->scene().Find("N")->GetComponent<Needy>();
+  ASSERT_TRUE(n);
+  EXPECT_EQ(n->tile->rootName(), "Tile");
+  ASSERT_EQ(n->lists.size(), 1u);
+  EXPECT_EQ(n->lists[0]->tiles.size(), 1u);
+}
 
 TEST_F(DataFixture, ARejectedSceneLeavesTheRunningSceneAlone) {
   dir.Write("scenes.json", R"({"scenes": ["good.json", "bad.json"]})");

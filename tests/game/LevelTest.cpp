@@ -69,7 +69,8 @@ TEST(LevelInfo, StarValuesAndTileCounts) {
   struct {
     int saved, humans;
     float stars;
-  } stars[] = {{2, 3, 2.0f}, {1, 4, 0.75f}, {0, 3, 0.0f}, {3, 3, 3.0f}};
+  } stars[] = {{2, 3, 2.0f}, {1, 4, 0.75f}, {0, 3, 0.0f}, {3, 3, 3.0f},
+               {1, 0, 0.0f}, {2, -3, 0.0f}, {5, 3, 3.0f}};  // no humans to save; more saved than authored
   for (auto& s : stars) EXPECT_FLOAT_EQ(LevelManager::StarValue(s.saved, s.humans), s.stars);
 
   struct {

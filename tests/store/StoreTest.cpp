@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -183,29 +187,48 @@ TEST_F(StoreTest, HandWrittenFileWithBoundaryValuesIsTrusted) {
 }
 
 struct DamagedCase {
-  const char* name;
-  const char* text;
+  std::string name;
+  std::string text;
 };
 
-const DamagedCase kDamaged[] = {
-    {"truncated", "{\"level\": 3,"},
-    {"empty", ""},
-    {"garbage", "\x01\x02\xff not json"},
-    {"array", "[1, 2, 3]"},
-    {"number", "5"},
-    {"string value", "{\"level\": \"3\", \"coins\": 1}"},
-    {"fraction", "{\"coins\": 1, \"level\": 3.5}"},
-    {"integral float", "{\"level\": 3.0}"},
-    {"boolean", "{\"level\": true}"},
-    {"null", "{\"level\": null}"},
-    {"nested object", "{\"level\": {\"value\": 3}}"},
-    {"above int", "{\"level\": 2147483648}"},
-    {"below int", "{\"level\": -2147483649}"},
-    {"above int64", "{\"level\": 99999999999999999999999}"},
-};
+std::string Repeat(const std::string& part, size_t times) {
+  std::string out;
+  out.reserve(part.size() * times);
+  for (size_t i = 0; i < times; ++i) out += part;
+  return out;
+}
+
+std::vector<DamagedCase> DamagedCases() {
+  const std::string deep = Repeat("[", 100000) + Repeat("]", 100000);
+  return {
+      {"truncated", "{\"level\": 3,"},
+      {"empty", ""},
+      {"garbage", "\x01\x02\xff not json"},
+      {"trailing garbage", "{\"level\": 3} x"},
+      {"two objects", "{\"level\": 3}{\"level\": 4}"},
+      {"array", "[1, 2, 3]"},
+      {"number", "5"},
+      {"string value", "{\"level\": \"3\", \"coins\": 1}"},
+      {"fraction", "{\"coins\": 1, \"level\": 3.5}"},
+      {"integral float", "{\"level\": 3.0}"},
+      {"exponent", "{\"level\": 1e2}"},
+      {"boolean", "{\"level\": true}"},
+      {"null", "{\"level\": null}"},
+      {"nested object", "{\"level\": {\"value\": 3}}"},
+      {"above int", "{\"level\": 2147483648}"},
+      {"below int", "{\"level\": -2147483649}"},
+      {"above int64", "{\"level\": 99999999999999999999999}"},
+      {"beyond double", "{\"level\": 40, \"coins\": 1e400}"},
+      {"beyond double negative", "{\"coins\": -1e400, \"level\": 40}"},
+      {"deep nesting in a value", "{\"level\": 3, \"a\": " + deep + "}"},
+      {"deep nesting at the top", deep},
+      {"deep nesting never closed", "{\"level\": 3, \"a\": " + Repeat("[", 100000)},
+      {"long string value", "{\"level\": 3, \"name\": \"" + std::string(1 << 20, 'a') + "\"}"},
+  };
+}
 
 TEST_F(StoreTest, DamagedFileIsSetAsideReportedOnceAndReplaced) {
-  for (const auto& c : kDamaged) {
+  for (const auto& c : DamagedCases()) {
     SCOPED_TRACE(c.name);
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -216,11 +239,11 @@ TEST_F(StoreTest, DamagedFileIsSetAsideReportedOnceAndReplaced) {
       EXPECT_FALSE(store.HasKey("level"));
       EXPECT_FALSE(store.HasKey("coins")) << "a damaged file is not trusted in part";
       ASSERT_EQ(messages.size(), 1u);
-      EXPECT_NE(messages[0].find(File().string()), std::string::npos) << messages[0];
+      EXPECT_NE(messages[0].find(File().string()), std::string::npos) << messages[0].substr(0, 500);
 
       const auto copies = DamagedCopies();
       ASSERT_EQ(copies.size(), 1u);
-      EXPECT_EQ(ReadText(copies[0]), c.text);
+      EXPECT_TRUE(ReadText(copies[0]) == c.text) << "the copy holds the file as it was";
       EXPECT_FALSE(fs::exists(File()));
 
       store.Flush();  // nothing changed: no write, no second report
@@ -237,14 +260,19 @@ TEST_F(StoreTest, DamagedFileIsSetAsideReportedOnceAndReplaced) {
 
 TEST_F(StoreTest, ReportNamesWhatWasWrong) {
   const struct {
+    const char* name;
     const char* text;
     const char* expected;
   } cases[] = {
-      {"{\"level\": 3,", "line 1, column"},
-      {"{\"level\": \"3\"}", "\"level\""},
-      {"{\"level\": 2147483648}", "int range"},
+      {"parse error", "{\"level\": 3,", "line 1, column"},
+      {"wrong type", "{\"level\": \"3\"}", "\"level\""},
+      {"int range", "{\"level\": 2147483648}", "int range"},
+      {"beyond double", "{\"coins\": 1e400}", "\"coins\""},
+      {"nested", "{\"a\": [[[1]]]}", "array"},
+      {"not an object", "[1]", "top level"},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     fs::remove_all(dir);
     fs::create_directories(dir);
     messages.clear();
@@ -269,14 +297,28 @@ TEST_F(StoreTest, EarlierDamagedCopiesAreKept) {
   EXPECT_EQ(messages.size(), 3u);
 }
 
-TEST_F(StoreTest, StoreJsonThatIsADirectoryIsSetAside) {
-  fs::create_directories(File() / "inner");
-  Store store(dir, Collect());
-  EXPECT_EQ(messages.size(), 1u);
-  store.SetInt("level", 1);
-  store.Flush();
-  EXPECT_EQ(messages.size(), 1u);
-  EXPECT_TRUE(fs::is_regular_file(File()));
+TEST_F(StoreTest, StoreJsonThatIsNoRegularFileIsSetAside) {
+  const struct {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  } cases[] = {
+      {"directory", [](const fs::path& p) { fs::create_directories(p / "inner"); }},
+      {"pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},  // must not hang the start
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    messages.clear();
+    c.make(File());
+    Store store(dir, Collect());
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(DamagedCopies().size(), 1u);
+    store.SetInt("level", 1);
+    store.Flush();
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(fs::is_regular_file(File()));
+  }
 }
 
 TEST_F(StoreTest, WriteFailureIsReportedOnceKeptAndRetried) {
@@ -308,12 +350,164 @@ TEST_F(StoreTest, FailedReplaceLeavesNoTemporaryAndIsRetried) {
   EXPECT_NO_THROW(store.Flush());
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].find("rename"), std::string::npos) << messages[0];
-  EXPECT_FALSE(fs::exists(dir / "store.json.tmp"));
+  for (const auto& name : FileNames()) EXPECT_FALSE(name.starts_with("store.json.tmp")) << name;
   EXPECT_TRUE(store.HasUnsavedChanges());
 
   fs::remove_all(File());
   store.Flush();
   EXPECT_EQ(Store(dir, Collect()).GetInt("level"), 6);
+}
+
+TEST_F(StoreTest, ReportQuotesOnlyAnExcerptOfBadContent) {
+  const std::string big(1 << 20, 'x');
+  const struct {
+    const char* name;
+    std::string text;
+    const char* quoted;  // the start of the bad content, still shown
+  } cases[] = {
+      {"long string value", "{\"level\": \"" + big + "\"}", "\"xxxxxxxx"},
+      {"long key", "{\"" + big + "\": \"3\"}", "\"xxxxxxxx"},
+      {"long unterminated string", "{\"level\": \"" + big, "xxxxxxxx"},
+      {"long number beyond double", "{\"level\": " + std::string(1 << 20, '9') + "e9}", "99999999"},
+      {"long fraction", "{\"level\": 0." + std::string(1 << 20, '5') + "}", "0.555555"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    messages.clear();
+    WriteText(File(), c.text);
+    Store store(dir, Collect());
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& m = messages[0];
+    // The path appears twice (the file and its copy); what remains is the reason.
+    EXPECT_LT(m.size(), 2 * File().string().size() + 400) << m.substr(0, 500);
+    EXPECT_NE(m.find(c.quoted), std::string::npos) << m.substr(0, 500);
+  }
+}
+
+TEST_F(StoreTest, RangedReadGivesTheNearestSoundValueAndStoresIt) {
+  const struct {
+    const char* name;
+    std::optional<int> stored;
+    int defaultValue, min, max;
+    int expected;
+    bool reported;
+  } cases[] = {
+      {"inside", 5, 0, 0, INT_MAX, 5, false},
+      {"on the bounds", INT_MAX, 0, 0, INT_MAX, INT_MAX, false},
+      {"below", -1, 0, 0, INT_MAX, 0, true},
+      {"lowest int", INT_MIN, 0, 0, INT_MAX, 0, true},
+      {"above", 11, 0, 0, 10, 10, true},
+      {"missing", std::nullopt, 3, 0, 10, 3, false},
+      {"missing, default outside", std::nullopt, -4, 0, 10, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir);
+    messages.clear();
+    if (c.stored) {
+      Store writer(dir, Collect());
+      writer.SetInt("level", *c.stored);
+    }
+    {
+      Store store(dir, Collect());
+      EXPECT_EQ(store.GetInt("level", c.defaultValue, c.min, c.max), c.expected);
+      EXPECT_EQ(store.GetInt("level", c.defaultValue, c.min, c.max), c.expected);
+      ASSERT_EQ(messages.size(), c.reported ? 1u : 0u) << "reported once";
+      if (c.reported) {
+        EXPECT_NE(messages[0].find("\"level\""), std::string::npos) << messages[0];
+        EXPECT_NE(messages[0].find(std::to_string(*c.stored)), std::string::npos) << messages[0];
+      }
+    }
+    Store reopened(dir, Collect());
+    EXPECT_EQ(reopened.HasKey("level"), c.stored.has_value()) << "a missing key is not invented";
+    if (c.stored) {
+      EXPECT_EQ(reopened.GetInt("level", 12345), c.expected) << "the sound value is what is kept";
+    }
+    EXPECT_TRUE(DamagedCopies().empty());
+  }
+}
+
+TEST_F(StoreTest, CountersSaturateInsteadOfWrapping) {
+  const struct {
+    const char* name;
+    std::optional<int> stored;
+    int delta, min, max;
+    int expected;
+  } cases[] = {
+      {"plain", 3, 1, INT_MIN, INT_MAX, 4},
+      {"missing", std::nullopt, 1, 0, INT_MAX, 1},
+      {"at the top", INT_MAX, 1, INT_MIN, INT_MAX, INT_MAX},
+      {"next to the top", INT_MAX - 1, 5, 0, INT_MAX, INT_MAX},
+      {"at the bottom", INT_MIN, -1, INT_MIN, INT_MAX, INT_MIN},
+      {"to a lower cap", 9, 5, 0, 10, 10},
+      {"from below the range", -7, 1, 0, INT_MAX, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Store store(dir, Collect());
+    store.DeleteAll();
+    if (c.stored) store.SetInt("n", *c.stored);
+    EXPECT_EQ(store.AddInt("n", c.delta, c.min, c.max), c.expected);
+    EXPECT_EQ(store.GetInt("n"), c.expected);
+  }
+  EXPECT_EQ(cw::SaturatingAdd(INT_MAX, 1), INT_MAX);
+  EXPECT_EQ(cw::SaturatingAdd(INT_MIN, -1), INT_MIN);
+  EXPECT_EQ(cw::SaturatingAdd(INT_MAX, INT_MIN), -1);
+  EXPECT_EQ(cw::SaturatingAdd(2, 3), 5);
+}
+
+TEST_F(StoreTest, RunsSharingADirectoryNeverReportWriteFailures) {
+  constexpr int kRuns = 4;
+  std::vector<pid_t> children;
+  for (int run = 0; run < kRuns; ++run) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int reports = 0;
+      {
+        Store store(dir, [&](std::string_view) { ++reports; });
+        for (int i = 0; i < 200; ++i) {
+          store.SetInt("level", i);
+          store.SetInt("run" + std::to_string(run), i);
+          store.Flush();
+        }
+      }
+      _exit(reports == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a run reported a problem";
+  }
+  Store after(dir, Collect());
+  EXPECT_EQ(after.GetInt("level"), 199);
+  EXPECT_TRUE(messages.empty());
+  EXPECT_EQ(FileNames(), std::vector<std::string>{"store.json"});
+}
+
+TEST_F(StoreTest, OnlyTemporariesOfEndedRunsAreRemoved) {
+  const pid_t ended = fork();
+  ASSERT_GE(ended, 0);
+  if (ended == 0) _exit(0);
+  ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+
+  fs::create_directories(dir);
+  const std::string live = "store.json.tmp-" + std::to_string(getppid()) + "-0";  // a run still writing
+  const std::string dead = "store.json.tmp-" + std::to_string(ended) + "-3";
+  WriteText(dir / live, "{\"level\": 9");
+  WriteText(dir / dead, "{\"level\": 8");
+  WriteText(dir / "store.json.tmp", "{\"level\": 7");
+  WriteText(File(), "{\"level\": 2}");
+  Store store(dir, Collect());
+  EXPECT_EQ(store.GetInt("level"), 2);
+  std::vector<std::string> names = FileNames();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"store.json", live}));
+  EXPECT_TRUE(messages.empty());
 }
 
 }  // namespace
