@@ -59,7 +59,8 @@ void ChessBridge::UpdateExtent() {
 
 void ChessBridge::Describe(TypeBuilder<ChessBridge>& d) {
   d.Base<BridgeTile>();
-  d.Field("oddForwardLeafs", &ChessBridge::oddForwardLeafs).Field("oddBackwardLeafs", &ChessBridge::oddBackwardLeafs);
+  d.Field("oddForwardLeafs", &ChessBridge::oddForwardLeafs);
+  d.Field("oddBackwardLeafs", &ChessBridge::oddBackwardLeafs).NonEmpty();  // its first is the reference plate
   d.Field("evenForwardLeafs", &ChessBridge::evenForwardLeafs).Field("evenBackwardLeafs", &ChessBridge::evenBackwardLeafs);
   d.Field("oddColliders", &ChessBridge::oddColliders).Field("evenColliders", &ChessBridge::evenColliders);
 }

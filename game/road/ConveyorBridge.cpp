@@ -1,10 +1,12 @@
 #include "game/road/ConveyorBridge.h"
 
 #include <algorithm>
+#include <array>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Describe.h"
+#include "game/core/ExtensionMethods.h"
 #include "game/road/Road.h"
 #include "game/road/Trigger.h"
 #include "game/vehicle/PlayerController.h"
@@ -14,7 +16,7 @@ namespace cw {
 namespace {
 
 // The facings of elements off the way, by the number drawn for them.
-constexpr Vec3 kFacings[4] = {{0, 0, 1}, {1, 0, 0}, {0, 0, -1}, {-1, 0, 0}};
+constexpr std::array<Vec3, 4> kFacings = {Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(-1, 0, 0)};
 
 }  // namespace
 
@@ -90,13 +92,13 @@ void ConveyorBridge::OnTakeFromPoolExtent() {
   for (const Ref<GameObject>& r : elements) {
     GameObject* e = r.Get();
     if (!e || std::find(way_.begin(), way_.end(), r) != way_.end()) continue;
-    e->transform().SetRotation(LookRotation(kFacings[Random::Range(0, 4)], kUp));
+    e->transform().SetRotation(LookRotation(ExtensionMethods::Random(kFacings), kUp));
   }
 }
 
 void ConveyorBridge::Describe(TypeBuilder<ConveyorBridge>& d) {
   d.Base<BridgeTile>();
-  d.Field("speed", &ConveyorBridge::speed).Field("elements", &ConveyorBridge::elements);
+  d.Field("speed", &ConveyorBridge::speed).Field("elements", &ConveyorBridge::elements).NonEmpty();
   d.Op("OnPlayerEnter", &ConveyorBridge::OnPlayerEnter).Op("OnPlayerExit", &ConveyorBridge::OnPlayerExit);
 }
 

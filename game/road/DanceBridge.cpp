@@ -14,6 +14,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "game/core/ExtensionMethods.h"
 #include "game/core/PoolManager.h"
 #include "game/level/LevelInfo.h"
 #include "game/road/Road.h"
@@ -184,10 +185,8 @@ void DanceBridge::PaintDance() const {
   if (danceMaterials.empty()) return;
   for (DanceBridge* bridge : instances())
     for (const Ref<MeshRenderer>& pad : bridge->dancePads)
-      if (MeshRenderer* r = pad.Get()) {
-        const auto& m = danceMaterials[static_cast<size_t>(Random::Range(0, static_cast<int>(danceMaterials.size())))];
-        if (m) r->SetSharedMaterial(m);
-      }
+      if (MeshRenderer* r = pad.Get())
+        if (std::shared_ptr<Material> m = ExtensionMethods::Random(danceMaterials)) r->SetSharedMaterial(m);
 }
 
 void DanceBridge::PaintWay() const {
@@ -213,11 +212,15 @@ Routine DanceBridge::Dancing() {
   }
 }
 
+// The pads' layout is checked when the tile is made (it needs their positions); the rest
+// when the file loads.
 void DanceBridge::Describe(TypeBuilder<DanceBridge>& d) {
   d.Base<BridgeTile>();
-  d.Field("groundCollider", &DanceBridge::groundCollider).Field("bodies", &DanceBridge::bodies);
-  d.Field("dancePads", &DanceBridge::dancePads).Field("danceMaterials", &DanceBridge::danceMaterials);
-  d.Field("rightMaterial", &DanceBridge::rightMaterial).Field("wrongMaterial", &DanceBridge::wrongMaterial);
+  d.Field("groundCollider", &DanceBridge::groundCollider).Required().Field("bodies", &DanceBridge::bodies);
+  d.Field("dancePads", &DanceBridge::dancePads).NonEmpty();
+  d.Field("danceMaterials", &DanceBridge::danceMaterials).NonEmpty();
+  d.Field("rightMaterial", &DanceBridge::rightMaterial).Required();
+  d.Field("wrongMaterial", &DanceBridge::wrongMaterial).Required();
 }
 
 CW_REGISTER_COMPONENT(DanceBridge);

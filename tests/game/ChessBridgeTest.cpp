@@ -84,6 +84,7 @@ struct ChessFixture : cwtest::GameFixture {
       "oddForwardLeafs": [)" + lists[0] + R"(], "oddBackwardLeafs": [)" + lists[1] + R"(], "oddColliders": [)" +
                                    lists[2] + R"(], "evenForwardLeafs": [)" + lists[3] + R"(], "evenBackwardLeafs": [)" +
                                    lists[4] + R"(], "evenColliders": [)" + lists[5] + R"(]}], "children": [)" + children + "]}");
+    if (!withReference) return;
     bridge = Assets::Load<const Template>("chess.json")->Instantiate(scene(), {0, 0, 48}, Quat(1, 0, 0, 0))
                  ->GetComponent<ChessBridge>();  // road index 3
   }
@@ -133,12 +134,25 @@ TEST_F(ChessFixture, PlatesFarFromTheirTargetEaseIn) {
   EXPECT_LT(first, 85.0f * 0.25f);
 }
 
-TEST_F(ChessFixture, WithoutAReferencePlateNothingCrashesAndTheGroundStillSwaps) {
-  cwtest::LogCapture log;
+TEST_F(ChessFixture, NoReferencePlateIsADataErrorAndNeverACrash) {
   Build(false);
-  EXPECT_TRUE(log.Contains("ChessBridge \"oddBackwardLeafs\" has no reference plate"));
+  std::string error;
+  EXPECT_FALSE(Assets::TryLoad<const Template>("chess.json", &error));
+  EXPECT_NE(error.find("chess.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("oddBackwardLeafs"), std::string::npos) << error;
+
+  // Made in code without one: reported, and the ground still swaps.
+  cwtest::LogCapture log;
+  GameObject* g0 = scene().CreateObject("G0");
+  GameObject* g1 = scene().CreateObject("G1");
+  auto& c = Make<ChessBridge>("Bare", [&](ChessBridge& b) {
+    b.oddColliders = {g0};
+    b.evenColliders = {g1};
+  });
+  EXPECT_TRUE(log.Contains("Bare: ChessBridge \"oddBackwardLeafs\" has no reference plate"));
   Frames(60);
-  EXPECT_NE(Child("G0")->activeSelf(), Child("G1")->activeSelf());
+  EXPECT_NE(g0->activeSelf(), g1->activeSelf());
+  EXPECT_EQ(c.OddSolidNow(), g0->activeSelf());
 }
 
 }  // namespace

@@ -233,17 +233,34 @@ TEST_F(DanceFixture, TheHostRolePassesToTheLastEnabledAndNeverOutlivesTheScene) 
   EXPECT_EQ(DanceBridge::host(), nullptr);
 }
 
-TEST_F(DanceFixture, BadPadsAndColoursNeverCrash) {
+TEST_F(DanceFixture, ATileWithoutItsSixteenPadsIsReportedAndNeverChecksTheVehicle) {
   cwtest::LogCapture log;
-  Build(2, 15, "[]");
+  Build(2, 15);
   DanceBridge* b = Tile(2);
   EXPECT_FALSE(b->gridValid());
-  EXPECT_TRUE(log.Contains("DanceBridge \"dancePads\": expected 16 parts in 4 rows of 4, found 15")) << log.lines.size();
+  EXPECT_TRUE(log.Contains("Dance: DanceBridge \"dancePads\": expected 16 parts in 4 rows of 4, found 15"));
   EXPECT_TRUE(b->RightPads().empty());
   vehicle->transform().SetPosition(b->transform().position());
-  Frames(200);  // dancing without colours, showing, checking the vehicle
-  EXPECT_FALSE(b->playerMistaked) << "a tile without its grid never checks the vehicle";
-  EXPECT_EQ(MaterialOf(b->dancePads[0]), Mat("wrong").get()) << "shown like any other: no pad is on the way";
+  Frames(200);  // dancing, showing, checking the vehicle
+  EXPECT_FALSE(b->playerMistaked) << "a tile without its grid never drops under the vehicle";
+}
+
+TEST_F(DanceFixture, NoColoursIsADataErrorAndNeverACrash) {
+  for (const char* m : {"first", "a", "right", "wrong"}) assets.Write(std::string("m/") + m + ".json", "{}");
+  assets.Write("bad.json", DanceTemplate(16, "[]"));
+  std::string error;
+  EXPECT_FALSE(Assets::TryLoad<const Template>("bad.json", &error));
+  EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("danceMaterials"), std::string::npos) << error;
+  EXPECT_NE(error.find("at least one item"), std::string::npos) << error;
+
+  // A tile whose colours are taken away in code keeps its pads as they are while dancing.
+  Build(1);
+  DanceBridge* b = Tile(2);
+  b->danceMaterials.clear();
+  Frames(200);
+  EXPECT_EQ(MaterialOf(b->dancePads[0]) == Mat("right").get() || MaterialOf(b->dancePads[0]) == Mat("wrong").get(), true)
+      << "the last shown way stays";
 }
 
 TEST_F(DanceFixture, ATileLaidBeforeAnyRoadTileStartsAFreshWay) {
