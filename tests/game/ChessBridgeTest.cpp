@@ -91,13 +91,16 @@ struct ChessFixture : cwtest::GameFixture {
   GameObject* Child(const char* name) { return &bridge->transform().Find(name)->gameObject(); }
 };
 
-TEST_F(ChessFixture, TheOpenedPlatesHangDownFromTheirHinges) {
+TEST_F(ChessFixture, OpenedPlatesFoldUpAboutTheRoadsSidewaysAxis) {
   Build();
-  // A forward plate hangs from its front edge (it lies behind its hinge), a backward plate from its rear edge.
-  Vec3 forwardFreeEnd = bridge->openedForward * Vec3(0, 0, -1);
-  Vec3 backwardFreeEnd = bridge->openedBackward * Vec3(0, 0, 1);
-  EXPECT_NEAR(forwardFreeEnd.y, -std::sin(glm::radians(85.0f)), 1e-4f);
-  EXPECT_NEAR(backwardFreeEnd.y, -std::sin(glm::radians(85.0f)), 1e-4f);
+  // A forward plate lies ahead of its hinge and folds up forward; a backward plate lies behind
+  // its hinge and folds up backward.
+  Vec3 forwardFreeEnd = bridge->openedForward * Vec3(0, 0, 1);
+  Vec3 backwardFreeEnd = bridge->openedBackward * Vec3(0, 0, -1);
+  EXPECT_NEAR(forwardFreeEnd.y, std::sin(glm::radians(85.0f)), 1e-4f);
+  EXPECT_NEAR(backwardFreeEnd.y, std::sin(glm::radians(85.0f)), 1e-4f);
+  EXPECT_NEAR(forwardFreeEnd.x, 0.0f, 1e-5f);
+  EXPECT_NEAR((bridge->openedForward * kRight).x, 1.0f, 1e-5f) << "about the sideways axis";
   EXPECT_NEAR(AngleBetween(bridge->closed, Quat(1, 0, 0, 0)), 0.0f, 1e-3f);
   EXPECT_NEAR(AngleBetween(Child("B0")->transform().localRotation(), bridge->closed), 0.0f, 1e-3f)
       << "the reference plate is back at its shut pose";
