@@ -19,6 +19,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/road/Road.h"
+#include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
 
 namespace cw {
@@ -67,12 +68,16 @@ struct LevelStats {
   bool reachedEnd = false;
   int tilesBroken = 0;
   float vehicleZ = 0;
+  int grabbedBefore = 0, thrownBefore = 0;  // the run's counts when the level started
+  int carsGrabbed = 0, carsThrown = 0;
   int nutsWon = 0;
 };
 
 LevelStats Snapshot(LevelStats s) {
   if (Road* r = Road::instance.Get()) s.tilesBroken = r->tilesBroken();
   if (PlayerController* p = PlayerController::instance.Get()) s.vehicleZ = p->transform().position().z;
+  s.carsGrabbed = GrabObject::carsGrabbedThisRun() - s.grabbedBefore;
+  s.carsThrown = GrabObject::carsThrownThisRun() - s.thrownBefore;
   if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
   return s;
 }
@@ -131,6 +136,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
       levelStartFrame = frames;
       stats = LevelStats{};
       stats.level = LevelManager::instance ? LevelManager::CurrentLevelID() : -1;
+      stats.grabbedBefore = GrabObject::carsGrabbedThisRun();
+      stats.thrownBefore = GrabObject::carsThrownThisRun();
       if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(forced);
     }
     if (levelCap > 0 && frames - levelStartFrame >= levelCap) break;
@@ -187,6 +194,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["vehicleZ"] = stats.vehicleZ;
   out["storedLevel"] = engine.store().GetInt("level", 0);
   out["levelsCompleted"] = levelsDone;
+  out["carsGrabbed"] = stats.carsGrabbed;
+  out["carsThrown"] = stats.carsThrown;
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
   out["nutsWon"] = stats.nutsWon;
   if (!opt.watches.empty()) {

@@ -1,6 +1,6 @@
 #version 300 es
-// Highlight shell: the material colour and alpha, flat. Its material culls front faces, so a
-// slightly larger copy of an object shows only as a rim around it.
+// Highlight shell: the material colour and alpha, flat. Drawn on an inverted hull
+// (outline.vert, front faces culled), it shows only as a rim around the object.
 precision highp float;
 
 in vec3 v_normal;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/data/Describe.h"
+#include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
@@ -11,6 +12,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Joystick.h"
+#include "game/vehicle/GrabObject.h"
+#include "game/vehicle/Scanner.h"
 
 namespace cw {
 
@@ -66,6 +69,81 @@ void PlayerController::Update() {
     input_ = Vec2(0);
   float len = glm::length(input_);
   if (len > 1) input_ /= len;
+
+  // Quick tap, anywhere on the screen. The margin makes a release exactly kTapTime
+  // after the press no tap, whatever the rounding of the clock.
+  if (Input::GetMouseButtonDown(0)) lastTapTime = Time::timeAsDouble();
+  if (Input::GetMouseButtonUp(0) && Time::timeAsDouble() - lastTapTime < kTapTime - 1e-6) SwitchHands(nullptr);
+}
+
+void PlayerController::OnDisable() {
+  // Routines end with the object; a hands routine that ended so must not block the next tap.
+  handsRoutine = 0;
+}
+
+void PlayerController::SwitchHands(GrabObject* test) {
+  if (handsUp_)
+    HandsDown(test, false);
+  else
+    HandsUp(test);
+}
+
+void PlayerController::HandsUp(GrabObject* test) {
+  if (handsUp_ || handsRoutine != 0) return;
+  Scanner* scanner = Scanner::instance.Get();
+  handsUp_ = scanner && scanner->Grab(test);
+  if (handsUp_) handsRoutine = StartRoutine(Hands(true, kHandsTime, ++handsToken_));
+}
+
+void PlayerController::HandsDown(GrabObject* test, bool forced) {
+  if (!handsUp_) return;
+  if (!forced && handsRoutine != 0) return;
+  Scanner* scanner = Scanner::instance.Get();
+  bool released = scanner && scanner->Release(test);
+  handsUp_ = !released;
+  if (!released) return;
+  // A forced lowering takes over from a raise still under way: one routine moves the hands.
+  if (handsRoutine != 0) StopRoutine(handsRoutine);
+  handsRoutine = StartRoutine(Hands(false, kHandsTime, ++handsToken_));
+}
+
+Routine PlayerController::Hands(bool isUp, float time, uint64_t token) {
+  auto from = [&] { return (isUp ? bottomPoint : topPoint).Get(); };
+  auto to = [&] { return (isUp ? topPoint : bottomPoint).Get(); };
+  auto place = [&](float i) {
+    GameObject* j = joint.Get();
+    GameObject* a = from();
+    GameObject* b = to();
+    if (!j || !a || !b) return;
+    const Vec3& pa = a->transform().localPosition();
+    const Vec3& pb = b->transform().localPosition();
+    j->transform().SetLocalPosition(pa + (pb - pa) * std::clamp(i, 0.0f, 1.0f));
+  };
+  float i = 0;
+  place(0);
+  co_await NextFrame{};
+  for (;;) {
+    i += time > 0 ? Time::deltaTime() / time : 1.0f;
+    if (i >= 1) {
+      place(1);
+      if (token == handsToken_) handsRoutine = 0;
+      co_return;
+    }
+    place(i);
+    co_await NextFrame{};
+  }
+}
+
+float PlayerController::PushFactor(float m, float minPushMass, float maxPushMass) {
+  if (minPushMass == maxPushMass) return 0;
+  return std::clamp((m - maxPushMass) / (minPushMass - maxPushMass), 0.0f, 1.0f);
+}
+
+float PlayerController::CurrentPushFactor() const {
+  if (!handsUp_) return 1;
+  Scanner* scanner = Scanner::instance.Get();
+  GrabObject* car = scanner ? scanner->Grabbed() : nullptr;
+  return car ? PushFactor(car->Mass(), minPushMass, maxPushMass) : 1.0f;
 }
 
 void PlayerController::FixedUpdate() {
@@ -114,8 +192,8 @@ void PlayerController::SetForces(float deltaTime) {
     wheel->transform().SetLocalRotation(QuatFromEuler(euler));
   }
 
-  // 6.-9. Push factor 1 while the hands hold nothing.
-  float k = 1;
+  // 6.-9. A carried car slows the vehicle by its mass.
+  float k = CurrentPushFactor();
   float g = k * glm::length(d);
   rb->SetAngularVelocity(-kUp * (angularSpeed * a * g * g));
   rb->SetVelocity(f * (speed * g * std::cos(glm::radians(a))) + Vec3(0, v.y, 0));
@@ -124,6 +202,9 @@ void PlayerController::SetForces(float deltaTime) {
 void PlayerController::Describe(TypeBuilder<PlayerController>& d) {
   d.Field("customGravityAcc", &PlayerController::customGravityAcc).Field("speed", &PlayerController::speed);
   d.Field("angularSpeed", &PlayerController::angularSpeed).Field("wheels", &PlayerController::wheels);
+  d.Field("minPushMass", &PlayerController::minPushMass).Field("maxPushMass", &PlayerController::maxPushMass);
+  d.Field("joint", &PlayerController::joint).Field("bottomPoint", &PlayerController::bottomPoint);
+  d.Field("topPoint", &PlayerController::topPoint);
   d.Property("forcedMovement", &PlayerController::forcedMovement, &PlayerController::SetForcedMovement);
   d.Op("SetFriction", &PlayerController::SetFriction).Op("SetForcedMovement", &PlayerController::SetForcedMovement);
 }

@@ -14,6 +14,7 @@ namespace cw {
 
 class Camera;
 class Collider;
+class GrabObject;
 class Joystick;
 class PhysicsMaterial;
 class Rigidbody;
@@ -24,6 +25,16 @@ class PlayerController : public Component {
   float speed = 0;
   float angularSpeed = 0;
   std::vector<Ref<GameObject>> wheels;
+  float minPushMass = 0;
+  float maxPushMass = 0;
+  Ref<GameObject> joint;
+  Ref<GameObject> bottomPoint;
+  Ref<GameObject> topPoint;
+
+  // A press and a release of the primary pointer closer together than this is a tap.
+  static constexpr float kTapTime = 0.2f;
+  // Seconds the hands take from one end to the other.
+  static constexpr float kHandsTime = 0.5f;
 
   static inline Ref<PlayerController> instance;
 
@@ -43,6 +54,17 @@ class PlayerController : public Component {
   // Desktop and test override of the joystick (arrow keys, the autopilot).
   void SetInputOverride(bool active, Vec2 value = {});
 
+  // Raising grabs the scanner's selected car; lowering lets it go. A forced lowering
+  // (a carried car that left the road sideways) goes on while the hands still move.
+  void HandsUp(GrabObject* test);
+  void HandsDown(GrabObject* test, bool forced);
+  bool handsUp() const { return handsUp_; }
+  bool handsMoving() const { return handsRoutine != 0; }
+  // The push factor for a carried mass m: 1 up to minPushMass, 0 from maxPushMass on.
+  static float PushFactor(float m, float minPushMass, float maxPushMass);
+  // The push factor now: 1 while the hands hold no car.
+  float CurrentPushFactor() const;
+
   // The steering law's heading error in degrees for a desired direction d and forward f.
   static float HeadingError(const Vec3& d, const Vec3& f);
 
@@ -50,10 +72,13 @@ class PlayerController : public Component {
   void Start() override;
   void Update() override;
   void FixedUpdate() override;
+  void OnDisable() override;
   static void Describe(TypeBuilder<PlayerController>& d);
 
  private:
   void SetForces(float deltaTime);
+  void SwitchHands(GrabObject* test);
+  Routine Hands(bool isUp, float time, uint64_t token);
 
   Ref<Rigidbody> myRigidbody;
   Vec2 input_{0};
@@ -63,6 +88,10 @@ class PlayerController : public Component {
   Ref<Camera> cam;
   Ref<Collider> collider;
   std::shared_ptr<PhysicsMaterial> mat;
+  RoutineHandle handsRoutine = 0;
+  uint64_t handsToken_ = 0;  // which start of the hands routine is the current one
+  bool handsUp_ = false;
+  double lastTapTime = 0;
   bool overrideInput_ = false;
   Vec2 overrideValue_{0};
   GripRequests grip_;

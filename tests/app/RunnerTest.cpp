@@ -84,6 +84,8 @@ TEST_F(Runner, SameInputScriptGivesTheSameRun) {
   std::string args = Args("--frames 400 --input " + (data.path() / "input.json").string() +
                           " --watch Vehicle.position --watch Road:Road.breakSpeed --watch Nope.position");
   RunResult a = Crumbleway(args);
+  // The second run starts from the same saves as the first: the first stored its hint marks.
+  std::filesystem::remove(data.path() / "store.json");
   RunResult b = Crumbleway(args);
   ASSERT_EQ(a.code, 0) << a.out;
   for (auto key : {"frameMsMean", "frameMsMax", "loadMs"}) {  // wall-clock figures

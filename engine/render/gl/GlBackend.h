@@ -3,6 +3,9 @@
 // Passes, in order: opaque meshes (identical mesh + material drawn as one instanced call),
 // blob shadows, transparent meshes from far to near, the post-processing pass (when the frame
 // has a profile the scene is drawn to a texture first), the screen mask, the text overlay.
+// Built-in mesh programs: "lit", "unlit", and "outline", an inverted hull pushed out by the
+// material's "_OutlineWidth" (world units) for rims around selected objects; its material
+// culls front faces and is usually transparent, so the rim can fade.
 #include <GLES3/gl3.h>
 
 #include <map>

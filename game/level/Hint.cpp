@@ -1,0 +1,111 @@
+#include "game/level/Hint.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/data/Describe.h"
+#include "engine/data/Template.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/store/Store.h"
+#include "game/core/SimpleAction.h"
+#include "game/core/SmartInvoke.h"
+
+namespace cw {
+
+namespace {
+std::string MarkKey(size_t i) { return "showedHints" + std::to_string(i); }
+}  // namespace
+
+void Hint::Awake() {
+  instance = this;
+  Store& store = Engine::Current().store();
+  showedHints_.assign(hints.size(), false);
+  for (size_t i = 0; i < hints.size(); ++i) showedHints_[i] = store.GetInt(MarkKey(i), 0) != 0;
+}
+
+void Hint::OnDestroy() {
+  Store& store = Engine::Current().store();
+  for (size_t i = 0; i < showedHints_.size(); ++i) store.SetInt(MarkKey(i), showedHints_[i] ? 1 : 0);
+}
+
+void Hint::Update() {
+  if (Input::GetKeyDown(Key::Space)) ShowHint(0);
+}
+
+int Hint::Reduce(int idx) const {
+  if (hints.empty()) return -1;
+  if (idx < 0) {
+    Log::Warn("hint number " + std::to_string(idx) + " is negative: nothing is shown");
+    return -1;
+  }
+  return idx % static_cast<int>(hints.size());
+}
+
+void Hint::ShowHint(int idx) {
+  Hint* h = instance.Get();
+  if (!h || h->hints.empty()) return;
+  if (h->showingNow_) {
+    // One waiting request per hint: a car selected again and again asks only once.
+    int n = h->Reduce(idx);
+    if (n < 0 || std::find(h->queued_.begin(), h->queued_.end(), n) != h->queued_.end()) return;
+    h->queued_.push_back(n);
+    SmartInvoke::WhenTrue([] { Hint* c = instance.Get(); return !c || !c->showingNow_; },
+                          [idx, n] {
+                            Hint* c = instance.Get();
+                            if (!c) return;
+                            std::erase(c->queued_, n);
+                            ShowHint(idx);
+                          });
+    return;
+  }
+  int n = h->Reduce(idx);
+  if (n < 0 || h->showedHints_[static_cast<size_t>(n)]) return;
+  const Template* piece = h->hints[static_cast<size_t>(n)].get();
+  if (!piece) return;
+  h->showedHints_[static_cast<size_t>(n)] = true;
+  h->showingNow_ = true;
+  Scene& scene = h->scene();
+  std::vector<GameObject*> roots = piece->Build(scene, &h->transform());
+  scene.FinishBuild(roots);
+  SimpleAction* action = roots.empty() ? nullptr : roots.front()->GetComponent<SimpleAction>();
+  if (!action) {
+    // It could never say it is done; the queue must not wait for it.
+    Log::Error("hint piece " + piece->path() + " has no SimpleAction on its root: it cannot report that it is done");
+    h->showingNow_ = false;
+    return;
+  }
+  action->events.Add(h, &Hint::PrepareToNext);
+}
+
+void Hint::PrepareToNext(int) { showingNow_ = false; }
+
+void Hint::ClearHint(int idx) {
+  Hint* h = instance.Get();
+  if (!h) return;
+  int n = h->Reduce(idx);
+  if (n >= 0) h->showedHints_[static_cast<size_t>(n)] = false;
+}
+
+void Hint::LockHint(int idx) {
+  Hint* h = instance.Get();
+  if (!h) return;
+  int n = h->Reduce(idx);
+  if (n >= 0) h->showedHints_[static_cast<size_t>(n)] = true;
+}
+
+void Hint::ClearAllHints() {
+  if (Hint* h = instance.Get()) std::fill(h->showedHints_.begin(), h->showedHints_.end(), false);
+}
+
+void Hint::Describe(TypeBuilder<Hint>& d) {
+  d.Field("hints", &Hint::hints);
+  d.Op("ShowHint", &Hint::ShowHintOp).Op("ClearHint", &Hint::ClearHintOp).Op("LockHint", &Hint::LockHintOp);
+  d.Op("ClearAllHints", &Hint::ClearAllHintsOp);
+}
+
+CW_REGISTER_COMPONENT(Hint);
+
+}  // namespace cw
