@@ -106,6 +106,18 @@ TEST_F(ConveyorFixture, WaysContinueTheColumnAndElementsFaceAlongThem) {
   EXPECT_GT(facingBack, 0) << "elements off the way may face straight back";
 }
 
+TEST_F(ConveyorFixture, ATileWithoutItsSixteenElementsIsADataError) {
+  std::string json = ConveyorTemplate(false);
+  json.erase(json.find(R"("Conveyor/E13", )"), 16);
+  assets.Write("bad.json", json);
+  std::string error;
+  EXPECT_FALSE(Assets::TryLoad<const Template>("bad.json", &error));
+  EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("expected 16 items (ConveyorBridge needs 16 in \"elements\"), got an array of 15"),
+            std::string::npos)
+      << error;
+}
+
 TEST(GripRequests, TheFrictionFollowsTheRequestsStillStanding) {
   Engine engine(cwtest::TestConfig());
   GameObject* a = engine.scene().CreateObject("conveyor A");
