@@ -1,12 +1,12 @@
 // The dance bridge: pads in grid order, ways chained from tile to tile, the vehicle's check
 // against the safe pads, the collapse, the shared host and its colours.
 #include "GameFixture.h"
+#include "TileRoad.h"
 #include "WayShape.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/time/Time.h"
 #include "game/core/PoolManager.h"
-#include "game/level/LevelManager.h"
 #include "game/road/DanceBridge.h"
 #include "game/road/Road.h"
 #include "game/vehicle/PlayerController.h"
@@ -42,21 +42,9 @@ struct DanceFixture : cwtest::GameFixture {
   void Build(int tiles, bool offGrid = false) {
     for (const char* m : {"first", "a", "b", "right", "wrong"}) assets.Write(std::string("m/") + m + ".json", "{}");
     assets.Write("dance.json", DanceTemplate(16, R"(["m/a.json", "m/b.json"])", offGrid));
-    assets.Write("main.json", R"({"name": "Main", "components": [{"type": "BridgeTile"}]})");
-    assets.Write("end.json", R"({"name": "End", "components": [{"type": "BridgeTile"}],
-      "children": [{"name": "Gate", "components": [{"type": "Trigger", "checkPlayerOnly": true}]}]})");
-    assets.Write("road.json", R"({"name": "Road", "components": [{"type": "Road", "mainTile": "main.json",
-      "endTile": "end.json", "breakSpeed": 0}]})");
-    auto dance = Assets::Load<const Template>("dance.json");
-    Make<LevelManager>("Level", [&](LevelManager& m) {
-      auto level = std::make_shared<LevelInfo>();
-      level->tiles.assign(static_cast<size_t>(tiles), dance);
-      m.levels = {level};
-    });
     vehicle = &Make<PlayerController>("Vehicle", [](PlayerController&) {});
     vehicle->transform().SetPosition({0, 0, -100});
-    road = Assets::Load<const Template>("road.json")->Instantiate(scene())->GetComponent<Road>();
-    Frames(1);
+    road = cwtest::LayRoad(*this, "dance.json", tiles);
   }
   DanceBridge* Tile(int i) { return road->GetTileByIndex(i)->GetComponent<DanceBridge>(); }
   static int CellOf(const DanceBridge& b, const MeshRenderer* pad) {
