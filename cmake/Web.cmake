@@ -1,9 +1,13 @@
 # The browser build, under emscripten (scripts/build-web configures it).
 # Header-only libraries come from their Debian packages through a folder of links: the system's
-# include folder itself would bring glibc's headers in. Bullet is the one scripts/build-web
-# compiled from Debian's source package; WebGL2 and the page's canvas stand in for SDL and EGL.
+# include folder itself would bring glibc's headers in. Bullet and Recast/Detour are the ones
+# scripts/build-web compiled from Debian's source packages; WebGL2 and the page's canvas stand in
+# for SDL and EGL.
 if(NOT CW_WEB_BULLET OR NOT EXISTS ${CW_WEB_BULLET}/lib/libBulletDynamics.a)
   message(FATAL_ERROR "CW_WEB_BULLET must name the folder scripts/build-web built Bullet into")
+endif()
+if(NOT CW_WEB_RECAST OR NOT EXISTS ${CW_WEB_RECAST}/lib/libDetourCrowd.a)
+  message(FATAL_ERROR "CW_WEB_RECAST must name the folder scripts/build-web built Recast/Detour into")
 endif()
 if(NOT CW_WEB_OUTPUT)
   set(CW_WEB_OUTPUT ${CMAKE_BINARY_DIR}/page)
@@ -25,6 +29,12 @@ target_include_directories(nlohmann_json::nlohmann_json INTERFACE ${_links})
 set(CW_BULLET_INCLUDE_DIRS ${CW_WEB_BULLET}/source/src)
 target_link_libraries(cw_bullet INTERFACE
   ${CW_WEB_BULLET}/lib/libBulletDynamics.a ${CW_WEB_BULLET}/lib/libBulletCollision.a ${CW_WEB_BULLET}/lib/libLinearMath.a)
+
+# Recast/Detour as scripts/build-web built it: the engine's lookups find these and search no further.
+set(RECAST_INCLUDE_DIR ${CW_WEB_RECAST}/include CACHE PATH "" FORCE)
+set(RECAST_LIBRARY ${CW_WEB_RECAST}/lib/libRecast.a CACHE FILEPATH "" FORCE)
+set(DETOUR_LIBRARY ${CW_WEB_RECAST}/lib/libDetour.a CACHE FILEPATH "" FORCE)
+set(DETOUR_CROWD_LIBRARY ${CW_WEB_RECAST}/lib/libDetourCrowd.a CACHE FILEPATH "" FORCE)
 
 # Component types register from static initialisers, so programs link the archives whole;
 # CMake knows no such feature for this platform, but its linker has the flags.

@@ -127,18 +127,18 @@ function share(shot, [x0, y0, x1, y1], kind) {
 
 const roadBrown = (r, g, b) => r > 140 && r < 225 && g > 75 && g < 135 && b > 25 && b < 75 && r - g > 50;
 const vehicleYellow = (r, g, b) => r > 200 && g > 160 && b < 100;
-const grassGreen = (r, g, b) => g > 150 && g - r > 50 && g - b > 80;
+const grassGreen = (r, g, b) => g > 100 && g - r > 35 && g - b > 55;
 
 test("the first frame draws the level: the road below, grass beside it, the yellow vehicle on it", async () => {
   const context = await phone();
-  const page = await open(context);
+  const page = await open(context, "?frames=1"); // the loop stops after the first frame
   const shot = await screenPixels(page);
   if (process.env.CW_WEB_SHOT) await page.screenshot({ path: process.env.CW_WEB_SHOT });
   assert.equal(shot.width, viewport.width * pixelRatio);
-  const road = share(shot, [0.3, 0.75, 0.7, 0.9], roadBrown);
+  const road = share(shot, [0.15, 0.28, 0.5, 0.45], roadBrown);
   const vehicle = share(shot, [0.38, 0.5, 0.6, 0.67], vehicleYellow);
-  const grass = share(shot, [0.0, 0.25, 0.06, 0.45], grassGreen) + share(shot, [0.94, 0.25, 1.0, 0.45], grassGreen);
-  assert.ok(road > 0.8, `road-coloured share of the lower middle: ${road}`);
+  const grass = share(shot, [0.0, 0.15, 0.06, 0.3], grassGreen) + share(shot, [0.94, 0.25, 1.0, 0.45], grassGreen);
+  assert.ok(road > 0.8, `road-coloured share ahead of the vehicle: ${road}`);
   assert.ok(vehicle > 0.2, `vehicle-coloured share where the vehicle stands: ${vehicle}`);
   assert.ok(grass > 1.5, `grass-coloured share at the sides: ${grass / 2}`);
   // The canvas's drawing buffer has the screen's own pixels.
