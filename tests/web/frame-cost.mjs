@@ -1,5 +1,6 @@
 // Benchmark: the frame cost of the headless runner (logic, physics and culling, no drawing) in
-// headless Chromium against the native program, on the same levels with the same seed.
+// headless Chromium against the native program, on the same levels with the same seed; and the
+// page's load time from a loopback server, from navigation to its first frame drawn.
 // Usage: node frame-cost.mjs NATIVE_EXECUTABLE   (scripts/bench-web builds both and runs this)
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -30,20 +31,43 @@ function runNative(args) {
 async function runWeb(browser, origin, query) {
   const context = await browser.newContext();
   const page = await context.newPage();
-  const line = new Promise((resolve) =>
+  const line = new Promise((resolve, reject) => {
     page.on("console", (m) => {
       if (m.text().startsWith("{") && m.text().includes('"frameMsMean"')) resolve(JSON.parse(m.text()));
-    }),
-  );
+    });
+    page.on("pageerror", (e) => reject(e));
+  });
   await page.goto(`${origin}/?headless=1&seed=1${query}`);
   const result = await line;
   await context.close();
   return result;
 }
 
+// Milliseconds from the start of navigation to the end of the first frame (the page's clock).
+async function loadTime(browser, origin) {
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 1.5 });
+  const page = await context.newPage();
+  await page.goto(origin + "/");
+  const ms = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const look = () =>
+          window.crumbleway && window.crumbleway.ready && window.crumbleway.state().frames >= 1
+            ? resolve(performance.now())
+            : requestAnimationFrame(look);
+        look();
+      }),
+  );
+  await context.close();
+  return ms;
+}
+
 const served = await servePage();
 const browser = await chromium.launch(chromiumOptions());
 try {
+  const loads = [];
+  for (let i = 0; i < repeats; i++) loads.push(await loadTime(browser, served.origin));
+  console.log(`load to the first frame: ${median(loads).toFixed(0)} ms (median of ${repeats}, loopback, no cache)`);
   for (const run of runs) {
     const n = [];
     const w = [];
