@@ -10,9 +10,8 @@
 #include "engine/data/Codec.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
-#include "engine/render/PngWriter.h"
-#include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Canvas.h"
@@ -297,23 +296,9 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
 }
 
 int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const std::vector<ScriptEvent>& script) {
-  RenderModule* render = engine.GetModule<RenderModule>();
-  if (!render || !render->hasDevice()) {
-    Log::Error("--screenshot: the platform was not installed with a GL device");
-    return 1;
-  }
   ScriptPlayer player{script};
-  for (int i = 0; i < platform.frames && !engine.quitRequested(); ++i) {
-    player.BeforeFrame(Input::script(), engine, engine.time().time, false);
-    if (i == platform.frames - 1) render->RequestCapture();
-    engine.Frame(engine.config().frameTime);
-  }
-  const std::vector<uint8_t> pixels = render->TakeCapture();
-  if (pixels.empty()) {
-    Log::Error("--screenshot: no frame was drawn");
-    return 1;
-  }
-  return PngWriter::Write(platform.screenshotPath, render->captureWidth(), render->captureHeight(), pixels) ? 0 : 1;
+  return RunPlatform(engine, platform,
+                     [&] { player.BeforeFrame(Input::script(), engine, engine.time().time, false); });
 }
 
 }  // namespace cw
