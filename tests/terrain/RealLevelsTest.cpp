@@ -23,7 +23,8 @@ namespace {
 
 TEST(RealLevels, EveryLocationLaysAFinishedGround) {
   std::set<const Zone*> locations;
-  for (int level = 0; level < 6; ++level) {
+  size_t catalogue = 1;  // read from the first level's scene
+  for (int level = 0; size_t(level) < catalogue; ++level) {
     SCOPED_TRACE("level index " + std::to_string(level));
     cwtest::TempDir data;
     EngineConfig c = cwtest::TestConfig();
@@ -40,6 +41,7 @@ TEST(RealLevels, EveryLocationLaysAFinishedGround) {
     engine.Frame();
     engine.Frame();
 
+    catalogue = LevelManager::instance->levels.size();
     Ground* g = Ground::instance.Get();
     ASSERT_NE(g, nullptr);
     const LevelInfo& info = LevelManager::CurrentLevel();
