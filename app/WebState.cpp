@@ -8,9 +8,11 @@
 #include "engine/data/Codec.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "engine/ui/Joystick.h"
 #include "game/hud/Sticker.h"
 #include "game/hud/UICounter.h"
 #include "game/level/LevelManager.h"
+#include "game/level/MainMenu.h"
 #include "game/road/Road.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
@@ -33,6 +35,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* cw_web_state() {
   out["carsGrabbed"] = GrabObject::carsGrabbedThisRun();
   out["carsThrown"] = GrabObject::carsThrownThisRun();
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
+  // Play has begun (the start screen took its tap), and the stick takes a thumb.
+  out["started"] = MainMenu::instance ? MainMenu::instance->gameStarted() : false;
+  const Joystick* stick = engine.scene().FindObjectOfType<Joystick>(true);
+  out["joystick"] = stick != nullptr && stick->gameObject().activeInHierarchy();
   if (PlayerController* p = PlayerController::instance.Get()) {
     out["vehicle"] = Codec<Vec3>::Write(p->transform().position());
     out["steer"] = Codec<Vec2>::Write(p->input());

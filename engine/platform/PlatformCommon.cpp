@@ -23,8 +23,11 @@ void AddPlatformModules(Engine& engine, std::unique_ptr<RenderDevice> device, In
   engine.AddModule(std::move(render));
 }
 
-void RunHeadlessFrames(Engine& engine, int frames) {
-  for (int i = 0; (frames == 0 || i < frames) && !engine.quitRequested(); ++i) engine.Frame();
+void RunHeadlessFrames(Engine& engine, int frames, const std::function<void()>& beforeFrame) {
+  for (int i = 0; (frames == 0 || i < frames) && !engine.quitRequested(); ++i) {
+    if (beforeFrame) beforeFrame();
+    engine.Frame();
+  }
 }
 
 }  // namespace cw

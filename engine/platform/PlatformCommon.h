@@ -1,5 +1,6 @@
 #pragma once
 // What every platform backend (SDL's, the browser's) does alike; Platform.h is their interface.
+#include <functional>
 #include <memory>
 
 #include "engine/input/InputModule.h"
@@ -14,7 +15,7 @@ class RenderDevice;
 void AddPlatformModules(Engine& engine, std::unique_ptr<RenderDevice> device, InputModule::EventSource events,
                         bool showStats);
 
-// Headless frames: `frames` of them (0: until Engine::Quit).
-void RunHeadlessFrames(Engine& engine, int frames);
+// Headless frames: `frames` of them (0: until Engine::Quit), `beforeFrame` (when given) before each.
+void RunHeadlessFrames(Engine& engine, int frames, const std::function<void()>& beforeFrame);
 
 }  // namespace cw

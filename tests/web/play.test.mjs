@@ -69,6 +69,13 @@ async function waitFor(page, holds, what, seconds = 60) {
   }
 }
 
+// Taps the start screen and waits until the vehicle is the player's to steer.
+async function play(page, tap = () => page.touchscreen.tap(viewport.width / 2, viewport.height / 2)) {
+  await waitFor(page, (s) => !s.started, "the start screen");
+  await tap();
+  return waitFor(page, (s) => s.started && s.joystick && !s.forcedMovement, "play to begin with the stick shown");
+}
+
 // Raw touch points (CSS pixels), as a phone's screen sends them: several fingers at once.
 class Fingers {
   constructor(cdp) {
@@ -129,16 +136,18 @@ const roadBrown = (r, g, b) => r > 140 && r < 225 && g > 75 && g < 135 && b > 25
 const vehicleYellow = (r, g, b) => r > 200 && g > 160 && b < 100;
 const grassGreen = (r, g, b) => g > 100 && g - r > 35 && g - b > 55;
 
-test("the first frame draws the level: the road below, grass beside it, the yellow vehicle on it", async () => {
+test("the level is drawn under the start screen: the road, grass beside it, the yellow vehicle", async () => {
   const context = await phone();
-  const page = await open(context, "?frames=1"); // the loop stops after the first frame
+  // A second of frames of 1/60 s, as the native screenshot draws them; then the loop stops.
+  const page = await open(context, "?frames=60&frameTime=0.016666667");
+  await waitFor(page, (s) => s.frames === 60, "the 60th frame");
   const shot = await screenPixels(page);
   if (process.env.CW_WEB_SHOT) await page.screenshot({ path: process.env.CW_WEB_SHOT });
   assert.equal(shot.width, viewport.width * pixelRatio);
-  const road = share(shot, [0.15, 0.28, 0.5, 0.45], roadBrown);
+  const road = share(shot, [0.25, 0.66, 0.75, 0.74], roadBrown);
   const vehicle = share(shot, [0.38, 0.5, 0.6, 0.67], vehicleYellow);
-  const grass = share(shot, [0.0, 0.15, 0.06, 0.3], grassGreen) + share(shot, [0.94, 0.25, 1.0, 0.45], grassGreen);
-  assert.ok(road > 0.8, `road-coloured share ahead of the vehicle: ${road}`);
+  const grass = share(shot, [0.0, 0.15, 0.06, 0.3], grassGreen) + share(shot, [0.95, 0.45, 1.0, 0.6], grassGreen);
+  assert.ok(road > 0.8, `road-coloured share below the vehicle: ${road}`);
   assert.ok(vehicle > 0.2, `vehicle-coloured share where the vehicle stands: ${vehicle}`);
   assert.ok(grass > 1.5, `grass-coloured share at the sides: ${grass / 2}`);
   // The canvas's drawing buffer has the screen's own pixels.
@@ -150,6 +159,7 @@ test("the first frame draws the level: the road below, grass beside it, the yell
 test("a drag on the lower screen steers, and the first finger on it holds the stick", async () => {
   const context = await phone();
   const page = await open(context);
+  await play(page);
   const fingers = await Fingers.on(page);
   const x = viewport.width / 2;
   const y = viewport.height * 0.8;
@@ -179,6 +189,7 @@ test("a drag on the lower screen steers, and the first finger on it holds the st
 test("a mouse drag steers in a desktop browser", async () => {
   const context = await browser.newContext({ viewport });
   const page = await open(context);
+  await play(page, () => page.mouse.click(viewport.width / 2, viewport.height / 2));
   await page.mouse.move(viewport.width / 2, viewport.height * 0.8);
   await page.mouse.down();
   await page.mouse.move(viewport.width / 2, viewport.height * 0.8 - 120, { steps: 3 });
@@ -230,13 +241,13 @@ test("a browser without WebGL2 gets a clear message instead of the game", async 
   await context.close();
 });
 
-test("a tap lifts the car ahead, a thumb drives the level to its end, and the progress survives a reload", async () => {
+test("a tap plays, a tap lifts the car ahead, a thumb drives the level to its end, and the progress survives a reload", async () => {
   const context = await phone();
   const page = await open(context);
-  const start = await state(page);
-  assert.equal(start.storedLevel, 0);
+  assert.equal((await state(page)).storedLevel, 0);
+  await play(page);
   await page.touchscreen.tap(viewport.width / 2, viewport.height * 0.3);
-  await waitFor(page, (s) => s.carsGrabbed >= 1 && s.handsUp, "the tap to lift the selected car");
+  await waitFor(page, (s) => s.carsGrabbed >= 1, "the tap to lift the selected car");
 
   const fingers = await Fingers.on(page);
   const x = viewport.width / 2;

@@ -65,6 +65,7 @@ struct WebLoop {
   BrowserCanvas* canvas = nullptr;
   int framesLeft = 0;  // 0: no limit
   double last = -1;    // ms of the previous frame
+  std::function<void()> beforeFrame;
 };
 
 void RunOneFrame(void* arg) {
@@ -75,6 +76,7 @@ void RunOneFrame(void* arg) {
   if (loop.canvas != nullptr && (!loop.canvas->visible() || loop.canvas->TakeResumed())) loop.last = -1;
   if (loop.canvas != nullptr && !loop.canvas->visible()) return;
   const double now = emscripten_get_now();
+  if (loop.beforeFrame) loop.beforeFrame();
   if (engine.config().deterministic) {
     engine.Frame();
   } else {
@@ -116,14 +118,14 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
   return true;
 }
 
-int RunPlatform(Engine& engine, const PlatformOptions& options) {
+int RunPlatform(Engine& engine, const PlatformOptions& options, const std::function<void()>& beforeFrame) {
   if (options.mode == PlatformMode::Headless) {
-    RunHeadlessFrames(engine, options.frames);
+    RunHeadlessFrames(engine, options.frames, beforeFrame);
     return 0;
   }
   // Everything the callback uses lives on the heap: this call does not return, and the stack of
   // main is gone once the browser runs the loop.
-  auto* loop = new WebLoop{&engine, installedCanvas, options.frames, -1};
+  auto* loop = new WebLoop{&engine, installedCanvas, options.frames, -1, beforeFrame};
   emscripten_set_main_loop_arg(RunOneFrame, loop, 0, EM_TRUE);
   return 0;
 }
