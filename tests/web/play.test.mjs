@@ -2,7 +2,8 @@
 // a drag (several fingers at once) and by the mouse, hidden tabs, a tap and a level finished by
 // touch, progress across a reload, damaged saves, the bounded analytics log, the message where
 // WebGL2 is missing, and a console without errors.
-// Run by scripts/test (node --test); CW_WEB_DIR names the built page (default build-web/).
+// Run by scripts/test (node --test); CW_WEB_DIR names the built page (default build-web/),
+// CW_WEB_SHOT a PNG to keep of the level at its 60th frame.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
@@ -142,6 +143,7 @@ test("the level is drawn under the start screen: the road, grass beside it, the 
   const page = await open(context, "?frames=60&frameTime=0.016666667");
   await waitFor(page, (s) => s.frames === 60, "the 60th frame");
   const shot = await screenPixels(page);
+  // To look at it beside the native `--screenshot FILE --frames 60`.
   if (process.env.CW_WEB_SHOT) await page.screenshot({ path: process.env.CW_WEB_SHOT });
   assert.equal(shot.width, viewport.width * pixelRatio);
   const road = share(shot, [0.25, 0.66, 0.75, 0.74], roadBrown);
