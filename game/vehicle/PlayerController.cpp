@@ -11,7 +11,10 @@
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/SmartInvoke.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/Scanner.h"
 
@@ -180,12 +183,33 @@ void PlayerController::SetForces(float deltaTime) {
   rb->SetVelocity(f * (speed * g * std::cos(glm::radians(a))) + Vec3(0, v.y, 0));
 }
 
+void PlayerController::AddHuman(const Vec3& humanPosition) {
+  ++humansAdded_;
+  onHumanAdded.Raise();
+  Ref<RectTransform> icon = soulIcon;
+  Ref<PlayerController> self(this);
+  // The icon is free while it is switched off: its own animation switches it off at its end.
+  SmartInvoke::WhenTrue([icon] { return !icon || !icon->gameObject().activeSelf(); },
+                        [icon, self, humanPosition] {
+                          RectTransform* rt = icon.Get();
+                          if (!rt) return;
+                          Camera* c = self ? self->cam.Get() : nullptr;
+                          if (!c) c = Camera::main();
+                          Vec3 s = c ? c->WorldToScreenPoint(humanPosition) : Vec3(0);
+                          Vec2 p(s.x, s.y);
+                          if (const Canvas* canvas = rt->canvas()) p = canvas->ScreenToCanvas(p);
+                          rt->transform().SetPosition({p.x, p.y, s.z});
+                          rt->gameObject().SetActive(true);
+                        });
+}
+
 void PlayerController::Describe(TypeBuilder<PlayerController>& d) {
   d.Field("customGravityAcc", &PlayerController::customGravityAcc).Field("speed", &PlayerController::speed);
   d.Field("angularSpeed", &PlayerController::angularSpeed).Field("wheels", &PlayerController::wheels);
   d.Field("minPushMass", &PlayerController::minPushMass).Field("maxPushMass", &PlayerController::maxPushMass);
   d.Field("joint", &PlayerController::joint).Field("bottomPoint", &PlayerController::bottomPoint);
   d.Field("topPoint", &PlayerController::topPoint);
+  d.Field("soulIcon", &PlayerController::soulIcon).Field("onHumanAdded", &PlayerController::onHumanAdded);
   d.Property("forcedMovement", &PlayerController::forcedMovement, &PlayerController::SetForcedMovement);
   d.Op("SetFriction", &PlayerController::SetFriction).Op("SetForcedMovement", &PlayerController::SetForcedMovement);
 }

@@ -7,6 +7,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/EventList.h"
 #include "engine/scene/Ref.h"
 
 namespace cw {
@@ -16,6 +17,7 @@ class Collider;
 class GrabObject;
 class Joystick;
 class PhysicsMaterial;
+class RectTransform;
 class Rigidbody;
 
 class PlayerController : public Component {
@@ -29,6 +31,15 @@ class PlayerController : public Component {
   Ref<GameObject> joint;
   Ref<GameObject> bottomPoint;
   Ref<GameObject> topPoint;
+
+  // Rescues: the icon flashed at each rescued human's place on the screen, one at a time, and
+  // the authored reaction to every rescue (the scene advances the rescued-humans counter), run
+  // at the rescue itself so that one whose icon still waits when the level ends counts too.
+  Ref<RectTransform> soulIcon;
+  EventList onHumanAdded;
+  void AddHuman(const Vec3& humanPosition);
+  // Rescues reported in this scene.
+  int humansAdded() const { return humansAdded_; }
 
   // A press and a release of the primary pointer closer together than this is a tap.
   static constexpr float kTapTime = 0.2f;
@@ -88,6 +99,7 @@ class PlayerController : public Component {
   double lastTapTime = 0;
   bool overrideInput_ = false;
   Vec2 overrideValue_{0};
+  int humansAdded_ = 0;
 };
 
 }  // namespace cw
