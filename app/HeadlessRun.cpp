@@ -71,6 +71,7 @@ struct LevelStats {
   int grabbedBefore = 0, thrownBefore = 0;  // the run's counts when the level started
   int carsGrabbed = 0, carsThrown = 0;
   int nutsWon = 0;
+  int humans = 0, rescued = 0;  // humans placed on the road, rescues counted
 };
 
 LevelStats Snapshot(LevelStats s) {
@@ -79,6 +80,8 @@ LevelStats Snapshot(LevelStats s) {
   s.carsGrabbed = GrabObject::carsGrabbedThisRun() - s.grabbedBefore;
   s.carsThrown = GrabObject::carsThrownThisRun() - s.thrownBefore;
   if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
+  if (Road* r = Road::instance.Get()) s.humans = r->humansPlaced();
+  if (PlayerController* p = PlayerController::instance.Get()) s.rescued = p->humansAdded();
   return s;
 }
 
@@ -198,6 +201,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["carsThrown"] = stats.carsThrown;
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
   out["nutsWon"] = stats.nutsWon;
+  out["humans"] = stats.humans;
+  out["rescued"] = stats.rescued;
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);
