@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsModule.h"
@@ -19,23 +21,63 @@ namespace {
 
 constexpr int kLongestLevel = 5;  // level06: 16 tiles
 
-std::unique_ptr<Engine> MakeEngine(const std::filesystem::path& data) {
+double Ms(std::chrono::steady_clock::time_point a) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+}
+
+// Brackets the physics module's step: added just before it and just after it, so their FixedStep
+// calls run right around the world step.
+struct StepClock {
+  std::chrono::steady_clock::time_point start;
+  double totalMs = 0;
+};
+class StepClockStart : public EngineModule {
+ public:
+  explicit StepClockStart(StepClock& c) : clock_(c) {}
+  void FixedStep(float) override { clock_.start = std::chrono::steady_clock::now(); }
+
+ private:
+  StepClock& clock_;
+};
+class StepClockStop : public EngineModule {
+ public:
+  explicit StepClockStop(StepClock& c) : clock_(c) {}
+  void FixedStep(float) override { clock_.totalMs += Ms(clock_.start); }
+
+ private:
+  StepClock& clock_;
+};
+
+std::unique_ptr<Engine> MakeEngine(const std::filesystem::path& data, const std::filesystem::path& assets = {},
+                                   int level = kLongestLevel, StepClock* clock = nullptr) {
   EngineConfig c;
   c.deterministic = true;
   c.dataDir = data;
+  c.assetsDir = assets;
   auto e = std::make_unique<Engine>(c);
   PlatformOptions headless;
   headless.mode = PlatformMode::Headless;
   std::string error;
   InstallPlatform(*e, headless, error);
+  if (clock) e->AddModule(std::make_unique<StepClockStart>(*clock));
   e->AddModule(std::make_unique<PhysicsModule>());
+  if (clock) e->AddModule(std::make_unique<StepClockStop>(*clock));
   e->LoadSceneList(&error);
-  e->store().SetInt("level", kLongestLevel);
+  e->store().SetInt("level", level);
   return e;
 }
 
-double Ms(std::chrono::steady_clock::time_point a) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+// A copy of the assets whose first level is `tiles` plain tiles.
+std::filesystem::path AssetsWithLevel(const std::filesystem::path& dir, int tiles) {
+  namespace fs = std::filesystem;
+  fs::remove_all(dir);
+  fs::create_directories(dir.parent_path());
+  fs::copy(FindAssetsDir(nullptr), dir, fs::copy_options::recursive);
+  std::ofstream level(dir / "levels" / "level01.json", std::ios::trunc);
+  level << "{\"humanCount\": 1, \"cars\": [], \"location\": \"zones/canyon.json\", \"tiles\": [";
+  for (int i = 0; i < tiles; ++i) level << (i ? ",\n" : "\n") << "\"templates/tile_simple.json\"";
+  level << "]}\n";
+  return dir;
 }
 
 // From the start of the scene load to the end of its first frame (the road is assembled then).
@@ -78,6 +120,36 @@ void BM_PlayLongestLevel(benchmark::State& state) {
   std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_PlayLongestLevel)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// One frame of play on a level of N plain tiles, with the collapse running behind the vehicle.
+// The cost should follow what moves (a few breaking tiles, the vehicle), not the road's length.
+void BM_LevelFrame(benchmark::State& state) {
+  int tiles = int(state.range(0));
+  auto tmp = std::filesystem::temp_directory_path() / ("cw-bench-level-" + std::to_string(tiles));
+  auto assets = AssetsWithLevel(tmp / "assets", tiles);
+  StepClock clock;
+  auto engine = MakeEngine(tmp / "data", assets, 0, &clock);
+  std::string error;
+  if (!engine->LoadSceneNow(0, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  PlayerController::instance->SetForcedMovement(true);
+  engine->Frame();
+  state.counters["loadMs"] = engine->lastLoadMs();
+  // Past the start, so that tiles are breaking behind the vehicle.
+  for (int i = 0; i < 240; ++i) engine->Frame();
+  clock.totalMs = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    engine->Frame();
+    ++frames;
+  }
+  state.counters["physicsMs"] = clock.totalMs / double(std::max<int64_t>(frames, 1));
+  engine.reset();
+  std::filesystem::remove_all(tmp);
+}
+BENCHMARK(BM_LevelFrame)->Arg(250)->Arg(2000)->Arg(20000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

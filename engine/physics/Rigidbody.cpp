@@ -116,7 +116,7 @@ void Rigidbody::MovePosition(Vec3 position) {
   }
   if (!proxy_->hasTarget) proxy_->target = btTransform(bullet::ToBt(transform().rotation()), btVector3(0, 0, 0));
   proxy_->target.setOrigin(bullet::ToBt(position));
-  proxy_->hasTarget = true;
+  if (bullet::PhysicsSystem* s = SystemOf()) s->TargetSet(*proxy_);
 }
 
 void Rigidbody::MoveRotation(Quat rotation) {
@@ -126,7 +126,7 @@ void Rigidbody::MoveRotation(Quat rotation) {
   }
   if (!proxy_->hasTarget) proxy_->target = btTransform(btQuaternion::getIdentity(), bullet::ToBt(transform().position()));
   proxy_->target.setRotation(bullet::ToBt(glm::normalize(rotation)));
-  proxy_->hasTarget = true;
+  if (bullet::PhysicsSystem* s = SystemOf()) s->TargetSet(*proxy_);
 }
 
 void Rigidbody::OnEnable() { PhysicsModule::Get().system().Register(*this); }

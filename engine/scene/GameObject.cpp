@@ -20,7 +20,12 @@ GameObject* GameObject::parent() const {
   return p ? &p->gameObject() : nullptr;
 }
 
-void GameObject::SetLayer(int layer) { layer_ = layer < 0 ? 0 : layer > 31 ? 31 : layer; }
+void GameObject::SetLayer(int layer) {
+  int clamped = layer < 0 ? 0 : layer > 31 ? 31 : layer;
+  if (clamped == layer_) return;
+  layer_ = clamped;
+  if (watcher_) watcher_->ObjectChanged(*this);
+}
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active || destroying_) return;

@@ -33,6 +33,18 @@ class GameObject : public Handled {
   GameObject* parent() const;
   bool isDestroying() const { return destroying_; }
 
+  // Told when the object's world pose may have changed (it or a parent moved) or its layer changed,
+  // so that a system keeps a list of what changed instead of scanning every object each step.
+  class Watcher {
+   public:
+    virtual void ObjectChanged(GameObject& object) = 0;
+
+   protected:
+    virtual ~Watcher() = default;
+  };
+  Watcher* watcher() const { return watcher_; }
+  void SetWatcher(Watcher* w) { watcher_ = w; }
+
   // Adds a component of type T; its Awake and OnEnable run now if the object is active.
   template <class T>
   T& AddComponent() {
@@ -100,6 +112,7 @@ class GameObject : public Handled {
   std::string name_;
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
+  Watcher* watcher_ = nullptr;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

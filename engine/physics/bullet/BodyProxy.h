@@ -23,15 +23,19 @@ struct BodyProxy {
   std::unique_ptr<btCompoundShape> compound;  // Rigid with several colliders (or offset ones)
   std::unique_ptr<btEmptyShape> empty;        // Rigid without colliders
   std::vector<ColliderProxy*> children;       // compound child i is children[i]
+  std::vector<ColliderProxy*> triggers;       // Rigid: trigger volumes attached to it
+  std::unique_ptr<btMotionState> motion;      // Rigid: tells the world the body moved in a step
   btTransform centerOfMass = btTransform::getIdentity();  // body frame in the object's frame
   BodyProxy* attachedBody = nullptr;  // Trigger on a rigid body: that body
+  uint64_t order = 0;  // Rigid: registration order; orders the pose write-back
+  size_t slot = 0;     // Rigid: index in the physics system's body list
+  int queuedAt = -1;   // Rigid: index in the list of bodies to look at before the next step
   int layer = 0;
   bool inWorld = false;
   bool kinematic = false;
   float linearDrag = 0, angularDrag = 0;
   uint64_t seenStamp = ~0ull;
   bool structureDirty = true;  // children, their shapes or poses, or the mass changed
-  bool activeBefore = false;   // awake when the step began
   btVector3 inertiaPerMass{1, 1, 1};
   bool hasTarget = false;      // a MovePosition/MoveRotation is pending
   btTransform target = btTransform::getIdentity();  // the object's pose to reach in the next step

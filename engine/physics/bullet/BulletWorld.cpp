@@ -5,6 +5,11 @@
 namespace cw::bullet {
 namespace {
 
+// The broadphase is rebuilt after as many boxes came or moved as it held, and at least this many.
+constexpr int kRebalanceMin = 256;
+// Boxes move into the broadphase's tree of resting objects two steps after they last moved.
+constexpr int kStepsToSettle = 3;
+
 // Collision groups: static geometry never pairs with static geometry, static triggers, or
 // kinematic bodies (nothing would respond), so a trigger volume does not pair with the whole road.
 enum : int {
@@ -51,6 +56,17 @@ class BulletWorld::Filter : public btOverlapFilterCallback {
   const BulletWorld& world;
 };
 
+// Bullet reports every body it moved in a step (the awake ones) through its motion state; the pose
+// itself stays the body's own, so a kinematic body reads back exactly what was set on it.
+class BulletWorld::Motion : public btMotionState {
+ public:
+  Motion(BulletWorld& w, BodyProxy& b) : world(w), body(b) {}
+  void getWorldTransform(btTransform& t) const override { t = body.object->getWorldTransform(); }
+  void setWorldTransform(const btTransform&) override { world.moved_.push_back(&body); }
+  BulletWorld& world;
+  BodyProxy& body;
+};
+
 BulletWorld::BulletWorld() {
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
@@ -62,6 +78,10 @@ BulletWorld::BulletWorld() {
   // Identical inputs give identical results: fixed solver order and sorted overlapping pairs.
   world_->getSolverInfo().m_solverMode &= ~SOLVER_RANDMIZE_ORDER;
   world_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+  // A step costs what is awake: the boxes of sleeping and static objects are only updated when
+  // they are moved (updateSingleAabb), and only awake bodies report their motion.
+  world_->setForceUpdateAllAabbs(false);
+  world_->setSynchronizeAllMotionStates(false);
   world_->setGravity(gravity_);
   layerMasks_.fill(~0u);
   // Process-wide hooks; they read everything they need from the objects themselves.
@@ -125,6 +145,10 @@ void BulletWorld::Add(BodyProxy& body) {
   o->setUserPointer(&body);
   o->setCollisionFlags(o->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
   if (btRigidBody* rb = body.rigid()) {
+    if (!body.motion) {
+      body.motion = std::make_unique<Motion>(*this, body);
+      rb->setMotionState(body.motion.get());
+    }
     world_->addRigidBody(rb, Group(body), Mask(body));
   } else {
     world_->addCollisionObject(o, Group(body), Mask(body));
@@ -132,6 +156,26 @@ void BulletWorld::Add(BodyProxy& body) {
     if (body.kind == BodyProxy::Kind::Static) o->forceActivationState(ISLAND_SLEEPING);
   }
   body.inWorld = true;
+  NoteTreeChange();
+}
+
+void BulletWorld::UpdateBox(btCollisionObject& o) {
+  world_->updateSingleAabb(&o);
+  NoteTreeChange();
+}
+
+// Bullet's box tree takes one leaf at a time, next to the nearest one: objects laid out in a row (a
+// road of tiles) make it a chain as deep as the row is long, and every query, insertion and pair
+// search then walks the whole row. It is rebuilt balanced whenever as many boxes came or moved as it
+// held at the last rebuild (a level's load rebuilds it a few times, at doubling sizes), and once
+// more when they have moved into the tree of resting objects, which takes them one at a time again.
+void BulletWorld::NoteTreeChange() {
+  int leaves = broadphase_->m_sets[0].m_leaves + broadphase_->m_sets[1].m_leaves;
+  if (++treeChanges_ < std::max(kRebalanceMin, std::min(balancedLeaves_, leaves))) return;
+  broadphase_->optimize();
+  balancedLeaves_ = leaves;
+  treeChanges_ = 0;
+  rebalanceIn_ = kStepsToSettle;
 }
 
 void BulletWorld::Remove(BodyProxy& body) {
@@ -168,7 +212,7 @@ void BulletWorld::ApplyContactMaterial(btManifoldPoint& cp, const btCollisionObj
   cp.m_combinedRestitution = std::max(0.0f, m.bounciness);
 }
 
-void BulletWorld::Step(float dt) {
+void BulletWorld::Step(float dt, std::vector<BodyProxy*>& moved) {
   auto& bodies = world_->getNonStaticRigidBodies();
   for (int i = 0; i < bodies.size(); ++i) {
     btRigidBody* rb = bodies[i];
@@ -186,15 +230,19 @@ void BulletWorld::Step(float dt) {
       ApplyContactMaterial(cp, m->getBody0(), cp.m_index0, m->getBody1(), cp.m_index1);
     }
   }
+  moved_.clear();
   world_->stepSimulation(dt, 0, dt);
-  for (int i = 0; i < bodies.size(); ++i) {
-    btRigidBody* rb = bodies[i];
+  for (BodyProxy* p : moved_) {
+    btRigidBody* rb = p->rigid();
     if (rb->isActive() && rb->getCenterOfMassPosition().y() < kKillHeight) {
       rb->setLinearVelocity(btVector3(0, 0, 0));
       rb->setAngularVelocity(btVector3(0, 0, 0));
       rb->forceActivationState(DISABLE_SIMULATION);
     }
   }
+  moved.swap(moved_);
+  moved_.clear();
+  if (rebalanceIn_ >= 0 && rebalanceIn_-- == 0) broadphase_->optimize();
 }
 
 void BulletWorld::TouchingTriggerPairs(std::vector<std::pair<ColliderProxy*, ColliderProxy*>>& out) const {

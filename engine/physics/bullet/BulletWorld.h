@@ -45,9 +45,12 @@ class BulletWorld {
   void Remove(BodyProxy& body);
   // Re-adds the object, so that pairs are filtered again (layer, kind or matrix changed).
   void Refilter(BodyProxy& body);
+  // A static or sleeping object was moved or resized by code: its box is updated now.
+  void UpdateBox(btCollisionObject& o);
 
-  // Exactly one step of dt: own drag, contact materials refreshed, then Bullet's step.
-  void Step(float dt);
+  // Exactly one step of dt: own drag, contact materials refreshed, then Bullet's step. `moved`
+  // receives the dynamic bodies the step moved (those awake), each once.
+  void Step(float dt, std::vector<BodyProxy*>& moved);
 
   // Collider pairs (at least one a trigger) that touch after the last step, each once, lower id first.
   void TouchingTriggerPairs(std::vector<std::pair<ColliderProxy*, ColliderProxy*>>& out) const;
@@ -64,8 +67,10 @@ class BulletWorld {
 
  private:
   class Filter;
+  class Motion;
   static int Group(const BodyProxy& body);
   static int Mask(const BodyProxy& body);
+  void NoteTreeChange();
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
@@ -74,6 +79,10 @@ class BulletWorld {
   std::unique_ptr<btDiscreteDynamicsWorld> world_;
   std::unique_ptr<Filter> filter_;
   std::array<uint32_t, 32> layerMasks_;
+  std::vector<BodyProxy*> moved_;  // filled by the bodies' motion states during a step
+  int treeChanges_ = 0;             // boxes added or moved since the broadphase was last rebalanced
+  int balancedLeaves_ = 0;          // its size then
+  int rebalanceIn_ = -1;            // steps until it is rebalanced again; -1: not planned
   btVector3 gravity_{0, -9.81f, 0};
 };
 

@@ -33,6 +33,8 @@ struct ColliderProxy {
   btTransform localPose = btTransform::getIdentity();  // in the owning body's frame (body children)
   uint64_t seenStamp = ~0ull;  // the transform stamp the pose was last taken from
   bool dirty = true;           // attachment or shape must be looked at before the next step
+  size_t slot = 0;             // index in the physics system's collider list
+  int queuedAt = -1;           // index in the list of colliders to look at before the next step
 
   const PhysicsMaterial& Material() const { return material ? *material : PhysicsMaterial::Default(); }
 };

@@ -33,8 +33,14 @@ void AabbOf(const btCollisionObject& o, btVector3& lo, btVector3& hi) {
 
 PhysicsSystem::~PhysicsSystem() {
   // Components that outlive the module (not expected: the scene goes first) must not point at us.
-  for (auto& c : colliders_) c->collider->proxy_ = nullptr;
-  for (auto& b : bodies_) b->rigidbody->proxy_ = nullptr;
+  for (auto& c : colliders_) {
+    c->collider->proxy_ = nullptr;
+    c->collider->gameObject().SetWatcher(nullptr);
+  }
+  for (auto& b : bodies_) {
+    b->rigidbody->proxy_ = nullptr;
+    b->rigidbody->gameObject().SetWatcher(nullptr);
+  }
   for (auto& b : bodies_) world_.Remove(*b);
   for (auto& c : colliders_)
     if (c->single) world_.Remove(*c->single);
@@ -45,15 +51,61 @@ BodyProxy* PhysicsSystem::BodyOf(const Collider& c) {
   return rb ? rb->proxy_ : nullptr;
 }
 
+void PhysicsSystem::Queue(ColliderProxy& cp) {
+  if (cp.queuedAt >= 0) return;
+  cp.queuedAt = int(queuedColliders_.size());
+  queuedColliders_.push_back(&cp);
+}
+
+void PhysicsSystem::Queue(BodyProxy& bp) {
+  if (bp.queuedAt >= 0) return;
+  bp.queuedAt = int(queuedBodies_.size());
+  queuedBodies_.push_back(&bp);
+}
+
+void PhysicsSystem::MarkDirty(ColliderProxy& cp) {
+  cp.dirty = true;
+  Queue(cp);
+}
+
+void PhysicsSystem::MarkForRebuild(BodyProxy& bp) {
+  bp.structureDirty = true;
+  Queue(bp);
+}
+
+void PhysicsSystem::ObjectChanged(GameObject& o) {
+  for (auto& comp : o.components()) {
+    if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+      if (c->proxy_) Queue(*c->proxy_);
+    } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
+      if (rb->proxy_) Queue(*rb->proxy_);
+    }
+  }
+}
+
+void PhysicsSystem::Watch(GameObject& o) { o.SetWatcher(this); }
+
+void PhysicsSystem::Unwatch(GameObject& o) {
+  if (o.watcher() != this) return;
+  for (auto& comp : o.components()) {
+    if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_) return;
+    if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->proxy_) return;
+  }
+  o.SetWatcher(nullptr);
+}
+
 void PhysicsSystem::Register(Collider& c) {
   if (c.proxy_) return;
   quiet_ = false;
   auto cp = std::make_unique<ColliderProxy>();
   cp->collider = &c;
   cp->id = nextId_++;
+  cp->slot = colliders_.size();
   c.proxy_ = cp.get();
   byId_[cp->id] = Ref<Collider>(&c);
+  Queue(*cp);
   colliders_.push_back(std::move(cp));
+  Watch(c.gameObject());
 }
 
 void PhysicsSystem::Unregister(Collider& c) {
@@ -65,8 +117,12 @@ void PhysicsSystem::Unregister(Collider& c) {
   RemoveSingle(*cp);
   c.proxy_ = nullptr;
   uint64_t id = cp->id;
-  auto it = std::find_if(colliders_.begin(), colliders_.end(), [cp](auto& p) { return p.get() == cp; });
-  if (it != colliders_.end()) colliders_.erase(it);
+  if (cp->queuedAt >= 0) queuedColliders_[size_t(cp->queuedAt)] = nullptr;
+  size_t slot = cp->slot;
+  std::swap(colliders_[slot], colliders_.back());
+  colliders_[slot]->slot = slot;
+  colliders_.pop_back();  // destroys the proxy
+  Unwatch(c.gameObject());
   // The collider still exists (its OnDisable is running): the other side hears it leave now.
   if (!quiet_) Dispatch(exited, Event::Exit);
   byId_.erase(id);
@@ -89,12 +145,16 @@ void PhysicsSystem::Register(Rigidbody& rb) {
   body->setAngularVelocity(ToBt(rb.angularVelocity_));
   bp->object = std::move(body);
   bp->object->setUserPointer(bp.get());
+  bp->order = nextOrder_++;
+  bp->slot = bodies_.size();
   rb.proxy_ = bp.get();
+  Queue(*bp);
   bodies_.push_back(std::move(bp));
+  Watch(rb.gameObject());
   std::vector<Collider*> below;
   rb.gameObject().GetComponentsInChildren(below, false);
   for (Collider* c : below)
-    if (c->proxy_) c->proxy_->dirty = true;
+    if (c->proxy_) MarkDirty(*c->proxy_);
 }
 
 void PhysicsSystem::Unregister(Rigidbody& rb) {
@@ -106,14 +166,19 @@ void PhysicsSystem::Unregister(Rigidbody& rb) {
   for (ColliderProxy* cp : bp->children) {
     cp->owner = nullptr;
     cp->childIndex = -1;
-    cp->dirty = true;
+    MarkDirty(*cp);
   }
   bp->children.clear();
-  for (auto& c : colliders_)
-    if (c->single && c->single->attachedBody == bp) {
-      c->single->attachedBody = nullptr;
-      c->dirty = true;
-    }
+  // Its trigger volumes stay, as static ones until the next step finds them a body again; they are
+  // filtered as such at once (the departing body must not be referred to).
+  std::vector<ColliderProxy*> triggers = bp->triggers;
+  for (ColliderProxy* cp : triggers) {
+    SetAttachedBody(*cp, nullptr);
+    world_.Refilter(*cp->single);
+    MarkDirty(*cp);
+  }
+  if (bp->hasTarget) targets_.erase(std::remove(targets_.begin(), targets_.end(), bp), targets_.end());
+  if (bp->queuedAt >= 0) queuedBodies_[size_t(bp->queuedAt)] = nullptr;
   if (bp->inWorld) {
     btVector3 lo, hi;
     AabbOf(*body, lo, hi);
@@ -121,12 +186,29 @@ void PhysicsSystem::Unregister(Rigidbody& rb) {
     world_.WakeInBox(lo, hi);
   }
   rb.proxy_ = nullptr;
-  auto it = std::find_if(bodies_.begin(), bodies_.end(), [bp](auto& p) { return p.get() == bp; });
-  if (it != bodies_.end()) bodies_.erase(it);
+  size_t slot = bp->slot;
+  std::swap(bodies_[slot], bodies_.back());
+  bodies_[slot]->slot = slot;
+  bodies_.pop_back();  // destroys the proxy
+  Unwatch(rb.gameObject());
 }
 
 void PhysicsSystem::MarkDirty(Collider& c) {
-  if (c.proxy_) c.proxy_->dirty = true;
+  if (c.proxy_) MarkDirty(*c.proxy_);
+}
+
+void PhysicsSystem::TargetSet(BodyProxy& bp) {
+  if (!bp.hasTarget) targets_.push_back(&bp);
+  bp.hasTarget = true;
+  Queue(bp);
+}
+
+void PhysicsSystem::SetAttachedBody(ColliderProxy& cp, BodyProxy* body) {
+  BodyProxy& single = *cp.single;
+  if (single.attachedBody == body) return;
+  if (BodyProxy* old = single.attachedBody) old->triggers.erase(std::remove(old->triggers.begin(), old->triggers.end(), &cp), old->triggers.end());
+  single.attachedBody = body;
+  if (body) body->triggers.push_back(&cp);
 }
 
 void PhysicsSystem::Detach(ColliderProxy& cp) {
@@ -139,7 +221,7 @@ void PhysicsSystem::Detach(ColliderProxy& cp) {
     owner->rigid()->activate(true);
     world_.Remove(*owner);
   }
-  owner->structureDirty = true;
+  MarkForRebuild(*owner);
   cp.owner = nullptr;
   cp.childIndex = -1;
 }
@@ -152,6 +234,7 @@ void PhysicsSystem::RemoveSingle(ColliderProxy& cp) {
     world_.Remove(*cp.single);
     world_.WakeInBox(lo, hi);
   }
+  SetAttachedBody(cp, nullptr);
   if (cp.owner == cp.single.get()) cp.owner = nullptr;
   cp.single.reset();
 }
@@ -166,7 +249,6 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
     auto bp = std::make_unique<BodyProxy>();
     bp->kind = kind;
     bp->children = {&cp};
-    bp->attachedBody = attached;
     bp->layer = layer;
     bp->object = std::make_unique<btCollisionObject>();
     bp->object->setCollisionShape(cp.shape.get());
@@ -178,6 +260,7 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
     }
     cp.single = std::move(bp);
     cp.owner = cp.single.get();
+    SetAttachedBody(cp, attached);
     world_.Add(*cp.single);
     btVector3 lo, hi;
     AabbOf(*cp.single->object, lo, hi);
@@ -185,6 +268,8 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
     return;
   }
   BodyProxy& bp = *cp.single;
+  // Set again to where it already is (code that rewrites a pose every frame): nothing to do.
+  if (g.SameShape(cp.geometry) && g.SamePose(cp.geometry) && bp.layer == layer && bp.attachedBody == attached) return;
   btCollisionObject& o = *bp.object;
   btVector3 lo0, hi0;
   AabbOf(o, lo0, hi0);
@@ -197,10 +282,10 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
   }
   cp.geometry = g;
   o.setWorldTransform(ShapeBuilder::Pose(g));
-  if (bp.inWorld) world_.world().updateSingleAabb(&o);
+  if (bp.inWorld) world_.UpdateBox(o);
   if (bp.layer != layer || bp.attachedBody != attached) {
     bp.layer = layer;
-    bp.attachedBody = attached;
+    SetAttachedBody(cp, attached);
     world_.Refilter(bp);
   }
   // Moved or resized geometry must not leave bodies asleep in mid-air.
@@ -229,11 +314,11 @@ void PhysicsSystem::SyncCollider(ColliderProxy& cp) {
       Detach(cp);
       body->children.push_back(&cp);
       cp.owner = body;
-      body->structureDirty = true;
+      MarkForRebuild(*body);
       return;
     }
     btTransform local = ObjectPose(body->rigidbody->transform()).inverse() * ShapeBuilder::Pose(g);
-    if (!g.SameShape(cp.geometry) || !SamePose(local, cp.localPose)) body->structureDirty = true;
+    if (!g.SameShape(cp.geometry) || !SamePose(local, cp.localPose)) MarkForRebuild(*body);
     return;
   }
   Detach(cp);
@@ -357,6 +442,8 @@ void PhysicsSystem::SyncBody(BodyProxy& bp) {
       body->setWorldTransform(pose);
       body->setInterpolationWorldTransform(pose);
       body->activate(true);
+      // Its box is current for queries made before the step, too.
+      world_.world().updateSingleAabb(body);
       bp.seenStamp = t.worldStamp();
     }
   }
@@ -365,22 +452,52 @@ void PhysicsSystem::SyncBody(BodyProxy& bp) {
     body->setWorldTransform(pose);
     if (!bp.kinematic) body->setInterpolationWorldTransform(pose);
     body->activate(true);
+    world_.world().updateSingleAabb(body);
   }
 }
 
 void PhysicsSystem::Sync() {
-  for (size_t i = 0; i < colliders_.size(); ++i) SyncCollider(*colliders_[i]);
-  for (auto& b : bodies_) SyncBody(*b);
+  // Registration order, as a pass over everything would take them: the world is built alike every
+  // run. Colliders first: they may send their bodies to be rebuilt.
+  auto byId = [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; };
+  auto byOrder = [](const BodyProxy* a, const BodyProxy* b) { return a->order < b->order; };
+  if (!queuedColliders_.empty()) {
+    std::vector<ColliderProxy*> list;
+    list.swap(queuedColliders_);
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    if (!std::is_sorted(list.begin(), list.end(), byId)) std::sort(list.begin(), list.end(), byId);
+    for (ColliderProxy* cp : list) cp->queuedAt = -1;
+    for (ColliderProxy* cp : list) SyncCollider(*cp);
+  }
+  if (!queuedBodies_.empty()) {
+    std::vector<BodyProxy*> list;
+    list.swap(queuedBodies_);
+    list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+    if (!std::is_sorted(list.begin(), list.end(), byOrder)) std::sort(list.begin(), list.end(), byOrder);
+    for (BodyProxy* bp : list) bp->queuedAt = -1;
+    for (BodyProxy* bp : list) SyncBody(*bp);
+  }
 }
 
 void PhysicsSystem::WriteBack() {
-  for (auto& bp : bodies_) {
-    btRigidBody* body = bp->rigid();
-    if (!bp->inWorld) continue;
-    bool moved = bp->kinematic ? bp->hasTarget : (bp->activeBefore || body->isActive());
-    if (!moved) continue;
+  // What the step moved: the awake dynamic bodies, and the kinematic ones sent to a target. In
+  // registration order, so that a body placed below another one is written after it.
+  std::vector<BodyProxy*> written = moved_;
+  moved_.clear();
+  written.insert(written.end(), targets_.begin(), targets_.end());
+  std::sort(written.begin(), written.end(), [](const BodyProxy* a, const BodyProxy* b) { return a->order < b->order; });
+  written.erase(std::unique(written.begin(), written.end()), written.end());
+  targets_.clear();
+  for (BodyProxy* bp : written) {
+    if (!bp->inWorld) {
+      // Not stepped: its target waits for the next step.
+      if (bp->hasTarget) targets_.push_back(bp);
+      Queue(*bp);
+      continue;
+    }
+    if (bp->kinematic && !bp->hasTarget) continue;
     Transform& t = bp->rigidbody->transform();
-    btTransform pose = bp->kinematic ? bp->target : body->getWorldTransform() * bp->centerOfMass.inverse();
+    btTransform pose = bp->kinematic ? bp->target : bp->rigid()->getWorldTransform() * bp->centerOfMass.inverse();
     bp->hasTarget = false;
     t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
     bp->seenStamp = t.worldStamp();
@@ -391,8 +508,7 @@ void PhysicsSystem::WriteBack() {
 void PhysicsSystem::Step(float dt) {
   quiet_ = false;
   Sync();
-  for (auto& bp : bodies_) bp->activeBefore = bp->rigid()->isActive();
-  world_.Step(dt);
+  world_.Step(dt, moved_);
   WriteBack();
   DispatchTriggers();
 }

@@ -1,27 +1,30 @@
 #pragma once
 // Keeps the Bullet world in step with the scene's colliders and bodies: registration, the push of
-// changes before a step, the pose write-back after it, and trigger notifications.
-// Internal to engine/physics: includes Bullet.
+// changes before a step, the pose write-back after it, and trigger notifications. The work of a step
+// follows what changed: objects tell it when they move (GameObject::Watcher), and Bullet tells it
+// which bodies its step moved. Internal to engine/physics: includes Bullet.
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/physics/TriggerPairSet.h"
 #include "engine/physics/bullet/BulletWorld.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 
 namespace cw {
 class Collider;
 class Rigidbody;
-class Scene;
 }  // namespace cw
 
 namespace cw::bullet {
 
-class PhysicsSystem {
+class PhysicsSystem : public GameObject::Watcher {
  public:
   PhysicsSystem() = default;
   ~PhysicsSystem();
+  PhysicsSystem(const PhysicsSystem&) = delete;
+  PhysicsSystem& operator=(const PhysicsSystem&) = delete;
 
   BulletWorld& world() { return world_; }
   bool autoSimulation = true;
@@ -32,6 +35,10 @@ class PhysicsSystem {
   void Unregister(Rigidbody& rb);
   // A collider's size, shape, trigger flag or material changed.
   void MarkDirty(Collider& c);
+  // A MovePosition/MoveRotation target was set on the body.
+  void TargetSet(BodyProxy& body);
+  // An object carrying registered colliders or bodies moved or changed layer.
+  void ObjectChanged(GameObject& object) override;
 
   // Pushes everything that changed since the last step into the world (also before queries).
   void Sync();
@@ -50,6 +57,13 @@ class PhysicsSystem {
  private:
   enum class Event { Enter, Exit };
   static BodyProxy* BodyOf(const Collider& c);
+  void Queue(ColliderProxy& cp);
+  void Queue(BodyProxy& bp);
+  void MarkDirty(ColliderProxy& cp);
+  void MarkForRebuild(BodyProxy& bp);
+  void SetAttachedBody(ColliderProxy& cp, BodyProxy* body);
+  void Watch(GameObject& o);
+  void Unwatch(GameObject& o);
   void SyncCollider(ColliderProxy& cp);
   void SyncBody(BodyProxy& bp);
   void RebuildBody(BodyProxy& bp);
@@ -61,12 +75,18 @@ class PhysicsSystem {
   void Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Event e);
 
   BulletWorld world_;
-  std::vector<std::unique_ptr<ColliderProxy>> colliders_;  // in registration order
-  std::vector<std::unique_ptr<BodyProxy>> bodies_;
+  std::vector<std::unique_ptr<ColliderProxy>> colliders_;  // unordered; ids give registration order
+  std::vector<std::unique_ptr<BodyProxy>> bodies_;          // unordered; `order` gives it
+  // What must be looked at before the next step; entries of unregistered ones are null.
+  std::vector<ColliderProxy*> queuedColliders_;
+  std::vector<BodyProxy*> queuedBodies_;
+  std::vector<BodyProxy*> targets_;  // bodies with a MovePosition/MoveRotation pending
+  std::vector<BodyProxy*> moved_;    // bodies the last world step moved
   std::unordered_map<uint64_t, Ref<Collider>> byId_;
   TriggerPairSet pairs_;
   std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching_;
   uint64_t nextId_ = 1;
+  uint64_t nextOrder_ = 1;
   bool quiet_ = false;  // no notifications while a scene is being unloaded
 };
 
