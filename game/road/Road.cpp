@@ -1,6 +1,7 @@
 #include "game/road/Road.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/Log.h"
@@ -172,9 +173,11 @@ void Road::SpawnCars(const std::vector<BridgeTile*>& tiles) {
     }
     // A try with a car off the road is lost whatever follows (a car's pivot lies on its
     // underside, so one resting on the road is never below the test), and a falling car never
-    // sleeps: stepping on would only spend the whole settle time.
-    SimulatePhysics(bodies, kSettleSeconds, [&] { return !AllCarsOnGroundPredicate(bodies); });
-    if (AllCarsOnGroundPredicate(bodies) || spawnTries_ >= kSpawnTryLimit) break;
+    // sleeps: stepping on would only spend the whole settle time. The last try runs its course,
+    // so that what it leaves is at rest: on the road, or fallen below the test.
+    const bool last = spawnTries_ >= kSpawnTryLimit;
+    SimulatePhysics(bodies, kSettleSeconds, [&] { return !last && !AllCarsOnGroundPredicate(bodies); });
+    if (last || AllCarsOnGroundPredicate(bodies)) break;
   }
   carsSettled_ = AllCarsOnGroundPredicate(bodies);
   if (carsSettled_) {
@@ -214,6 +217,34 @@ bool Road::AllCarsOnGroundPredicate(const std::vector<Ref<Rigidbody>>& list) {
   return true;
 }
 
+Vec3 Road::HumanSide(const Vec3& carRight) {
+  // A car on its side has no horizontal right: its human stands on the +x side.
+  Vec3 side = SafeNormalize(Vec3(carRight.x, 0, carRight.z));
+  if (side == Vec3(0)) return {1, 0, 0};
+  return side.x < 0 ? -side : side;
+}
+
+Vec3 Road::HumanSpot(const Vec3& centre, const Vec3& side, const Bounds& carBox) {
+  // Where the way out from the centre along `side` leaves the car's box, in the road's plane.
+  float out = 0;
+  bool first = true;
+  for (int axis : {0, 2}) {
+    if (side[axis] == 0) continue;
+    const float edge = side[axis] > 0 ? carBox.max()[axis] : carBox.min()[axis];
+    const float t = (edge - centre[axis]) / side[axis];
+    out = first ? t : std::min(out, t);
+    first = false;
+  }
+  const Vec3 p = centre + side * (std::max(out, 0.0f) + kHumanClearance);
+  return {p.x, 0, p.z};
+}
+
+bool Road::OnRoad(const Vec3& spot) {
+  RaycastHit hit;
+  if (!Physics::Raycast(spot + Vec3(0, kProbeHeight, 0), -kUp, 2 * kProbeHeight, hit) || !hit.collider) return false;
+  return std::abs(hit.point.y) <= kRoadTolerance && hit.collider->gameObject().GetComponentInParent<BridgeTile>(true);
+}
+
 void Road::SpawnHumans() {
   humansPlaced_ = 0;
   std::vector<GrabObject*> candidates;
@@ -232,10 +263,19 @@ void Road::SpawnHumans() {
     candidates.erase(std::find(candidates.begin(), candidates.end(), car));
     const Rigidbody* rb = car->myRigidbody();
     const Vec3 c = rb ? rb->worldCenterOfMass() : car->transform().position();
-    Vec3 right = car->transform().right();
-    Vec3 side = SafeNormalize(Vec3(right.x, 0, right.z));
-    if (side.x < 0) side = -side;
-    GameObject* o = PoolManager::Create(*human, {c.x + side.x, 0, c.z + side.z});
+    Vec3 side = HumanSide(car->transform().right());
+    const Bounds box = car->ColliderBounds();
+    Vec3 spot = HumanSpot(c, side, box);
+    // Off the road's edge, or where another car lies, it would stand in the air or inside that
+    // car: the car's other side serves when it is free.
+    if (!OnRoad(spot)) {
+      const Vec3 other = HumanSpot(c, -side, box);
+      if (OnRoad(other)) {
+        side = -side;
+        spot = other;
+      }
+    }
+    GameObject* o = PoolManager::Create(*human, spot);
     const Vec3 facing = Random::Range(0, 2) == 0 ? side : -side;
     o->transform().SetRotation(LookRotation(facing, kUp));
     if (Human* h = o->GetComponent<Human>()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/EventList.h"
 #include "engine/scene/Ref.h"
@@ -66,6 +67,16 @@ class Road : public Component {
                               const std::function<bool()>& giveUp = {});
   static bool AllCarsOnGroundPredicate(const std::vector<Ref<Rigidbody>>& list);
   void SpawnHumans();
+  // The way a car's human stands from it: its right across the road's plane, turned towards +x.
+  static Vec3 HumanSide(const Vec3& carRight);
+  // Where the human stands on the road: beside the car's box along `side` from its centre of
+  // mass, kHumanClearance clear of the box (so well within the rescue distance).
+  static Vec3 HumanSpot(const Vec3& centre, const Vec3& side, const Bounds& carBox);
+  static constexpr float kHumanClearance = 0.4f;
+  // Whether a tile's surface lies under `spot` (nothing else in between, no car in the way).
+  static bool OnRoad(const Vec3& spot);
+  static constexpr float kProbeHeight = 2.5f;
+  static constexpr float kRoadTolerance = 0.3f;
   // Tries the last settling took (0 before any), whether it succeeded, and the humans placed.
   int spawnTries() const { return spawnTries_; }
   bool carsSettled() const { return carsSettled_; }

@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
-#include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
@@ -113,17 +112,8 @@ void Human::Destroy() {
 void Human::RescueByDistance() {
   GrabObject* car = host.Get();
   if (!car) return;  // never bound, or its car is gone with the scene
-  std::vector<Collider*> colliders;
-  car->gameObject().GetComponentsInChildren(colliders, true);
-  Vec3 min = car->transform().position(), max = min;
-  bool any = false;
-  for (const Collider* c : colliders) {
-    const Bounds b = c->bounds();
-    min = any ? glm::min(min, b.min()) : b.min();
-    max = any ? glm::max(max, b.max()) : b.max();
-    any = true;
-  }
-  if (FarFromBox(transform().position(), min, max)) Wake();
+  const Bounds box = car->ColliderBounds();
+  if (FarFromBox(transform().position(), box.min(), box.max())) Wake();
 }
 
 void Human::Update() {
@@ -138,16 +128,18 @@ void Human::Walk(float dt) {
   if (!seat) return;  // a vehicle without seats: the human stays where it is
   const Vec3 s = seat->transform().position();
   const Vec3 goal(s.x, 0, s.z);
-  const Vec3 p = transform().position();
+  Vec3 p = transform().position();
   if (glm::distance(p, goal) > kReachDistance) {
-    const Vec3 next = StepTowards(p, goal, dt * speed);
-    transform().SetPosition(next);
+    p = StepTowards(p, goal, dt * speed);
+    transform().SetPosition(p);
     // Standing on the goal there is no way to look: keep facing as before.
-    const Vec3 look = goal - next;
+    const Vec3 look = goal - p;
     if (glm::dot(look, look) > 1e-10f)
       transform().SetRotation(
           glm::slerp(transform().rotation(), LookRotation(look, kUp), std::clamp(dt * speed, 0.0f, 1.0f)));
-    return;
+    // Arrived with this step: a seat that moves on by more than the reach distance in a frame
+    // (a vehicle at speed) would otherwise stay a step ahead for ever.
+    if (glm::distance(p, goal) > kReachDistance) return;
   }
   destinationReached = true;
   if (Animator* a = animator.Get()) a->SetTrigger("reach");

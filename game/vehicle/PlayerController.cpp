@@ -198,8 +198,9 @@ void PlayerController::AddHuman(const Vec3& humanPosition) {
                           Vec3 s = c ? c->WorldToScreenPoint(humanPosition) : Vec3(0);
                           Vec2 p(s.x, s.y);
                           if (const Canvas* canvas = rt->canvas()) p = canvas->ScreenToCanvas(p);
-                          rt->transform().SetPosition({p.x, p.y, s.z});
+                          // Placed once it is on: its first switching on lays it out at its anchors.
                           rt->gameObject().SetActive(true);
+                          rt->transform().SetPosition({p.x, p.y, s.z});
                         });
 }
 
