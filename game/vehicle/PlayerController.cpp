@@ -46,6 +46,18 @@ void PlayerController::SetFriction(float fric) {
   mat->staticFriction = fric;  // the collider shares `mat`: contacts see the change next step
 }
 
+void PlayerController::RequestGrip(const Component& tile, float friction) {
+  grip_.Request(tile, friction);
+  SetFriction(grip_.Friction());
+}
+
+void PlayerController::ReleaseGrip(const Component& tile) {
+  grip_.Release(tile);
+  SetFriction(grip_.Friction());
+}
+
+float PlayerController::friction() const { return mat->dynamicFriction; }
+
 void PlayerController::SetInputOverride(bool active, Vec2 value) {
   overrideInput_ = active;
   overrideValue_ = value;
@@ -137,7 +149,14 @@ float PlayerController::CurrentPushFactor() const {
   return car ? PushFactor(car->Mass(), minPushMass, maxPushMass) : 1.0f;
 }
 
-void PlayerController::FixedUpdate() { SetForces(Time::fixedDeltaTime()); }
+void PlayerController::FixedUpdate() {
+  // With its collider off (the flicker after a fall) the vehicle stands on no tile.
+  if (!grip_.empty() && !(collider && collider->isActiveAndEnabled())) {
+    grip_.Clear();
+    SetFriction(0);
+  }
+  SetForces(Time::fixedDeltaTime());
+}
 
 float PlayerController::HeadingError(const Vec3& d, const Vec3& f) { return SignedAngle(d, f, kUp); }
 

@@ -9,6 +9,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/EventList.h"
 #include "engine/scene/Ref.h"
+#include "game/vehicle/GripRequests.h"
 
 namespace cw {
 
@@ -53,6 +54,11 @@ class PlayerController : public Component {
   Vec3 Velocity() const;
   Vec3 AngularVelocity() const;
   void SetFriction(float fric);
+  // Grip asked for by a tile while the vehicle is on it; the friction follows the
+  // requests still standing (see GripRequests).
+  void RequestGrip(const Component& tile, float friction);
+  void ReleaseGrip(const Component& tile);
+  float friction() const;
 
   // The joystick input of this frame after scaling to length 1 at most.
   const Vec2& input() const { return input_; }
@@ -100,6 +106,7 @@ class PlayerController : public Component {
   bool overrideInput_ = false;
   Vec2 overrideValue_{0};
   int humansAdded_ = 0;
+  GripRequests grip_;
 };
 
 }  // namespace cw

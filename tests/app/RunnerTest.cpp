@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "StraightDriveAssets.h"
 #include "TestSupport.h"
 
 namespace {
@@ -47,27 +48,16 @@ std::string Quoted(const std::vector<std::string>& args) {
 struct Runner : ::testing::Test {
   cwtest::TempDir data;
   std::string Args(const std::string& more) { return "--headless --seed 7 --data-dir " + data.path().string() + " " + more; }
-  // The game's assets with no car on any level: a straight drive then always reaches the end,
-  // which is what the runner's own bookkeeping is tested with.
-  std::string CarFree(const std::string& more) {
-    namespace fs = std::filesystem;
-    const fs::path assets = data.path() / "assets";
-    if (!fs::exists(assets)) {
-      fs::copy(CW_DEFAULT_ASSETS_DIR, assets, fs::copy_options::recursive);
-      for (const auto& e : fs::directory_iterator(assets / "levels")) {
-        std::ifstream in(e.path());
-        nlohmann::json level = nlohmann::json::parse(in, nullptr, true, true);
-        in.close();
-        level["cars"] = nlohmann::json::array();
-        std::ofstream(e.path(), std::ios::trunc) << level.dump(2);
-      }
-    }
+  // The runner's own bookkeeping is tested on straight drives that finish every level.
+  std::string StraightDrive(const std::string& more) {
+    static const cwtest::TempDir copy;
+    static const std::filesystem::path assets = cwtest::StraightDriveAssets(copy);
     return Args("--assets " + assets.string() + " " + more);
   }
 };
 
 TEST_F(Runner, ForcedMovementFinishesTheLevelAndStoresProgress) {
-  RunResult r = Crumbleway(CarFree("--level 2 --frames 20000"));
+  RunResult r = Crumbleway(StraightDrive("--level 2 --frames 20000"));
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.last["level"], 2);
   EXPECT_EQ(r.last["reachedEnd"], true);
@@ -88,7 +78,7 @@ TEST_F(Runner, TheClosingLineCountsTheLevelsHumansAndItsRescues) {
     EXPECT_EQ(r.last["humans"], c.humans);
     EXPECT_EQ(r.last["rescued"], 0) << "nobody is rescued before the vehicle comes";
   }
-  RunResult none = Crumbleway(CarFree("--frames 2"));
+  RunResult none = Crumbleway(StraightDrive("--frames 2"));
   ASSERT_EQ(none.code, 0) << none.out;
   EXPECT_EQ(none.last["humans"], 0) << "no car, no human";
   // A straight drive through the first level rescues its human on the way (its car pushed aside
@@ -105,7 +95,7 @@ TEST_F(Runner, IdleVehicleIsCaughtAndSeveralLevelsRunInARow) {
   EXPECT_EQ(idle.last["storedLevel"], 0);
   EXPECT_LT(idle.last["frames"].get<int>(), 20000);
 
-  RunResult two = Crumbleway(CarFree("--levels 2 --frames 40000"));
+  RunResult two = Crumbleway(StraightDrive("--levels 2 --frames 40000"));
   ASSERT_EQ(two.code, 0) << two.out;
   EXPECT_EQ(two.last["levelsCompleted"], 2);
   EXPECT_EQ(two.last["level"], 1);
@@ -148,13 +138,13 @@ TEST_F(Runner, AJoystickScriptSteersTheVehicleLikeAThumb) {
 }
 
 TEST_F(Runner, WithoutFramesEachLevelGetsItsOwnTimeAndFramesCapTheWholeRun) {
-  RunResult many = Crumbleway(CarFree("--levels 30"));
+  RunResult many = Crumbleway(StraightDrive("--levels 30"));
   ASSERT_EQ(many.code, 0) << many.out;
   ASSERT_GT(many.last["seconds"].get<double>(), 600.0) << "the levels take longer than one level's time";
   EXPECT_EQ(many.last["levelsCompleted"], 30);
   EXPECT_EQ(many.last["storedLevel"], 30);
 
-  RunResult capped = Crumbleway(CarFree("--levels 30 --frames 3000"));
+  RunResult capped = Crumbleway(StraightDrive("--levels 30 --frames 3000"));
   ASSERT_EQ(capped.code, 0) << capped.out;
   EXPECT_EQ(capped.last["frames"], 3000);
   EXPECT_LT(capped.last["levelsCompleted"].get<int>(), 30);
