@@ -46,9 +46,10 @@ class Road : public Component {
   static constexpr int kSpawnTryLimit = 1000;
   static constexpr float kDropHeight = 5;
   // Along the road a car lands anywhere on its tile; across it, within the tile's ground less
-  // kCarMargin, never farther out than kScatter.
+  // kCarMargin, never farther out than kScatter. A car dropped nearer the edge than that often
+  // tumbles off, and every car lost costs the whole try again.
   static constexpr float kScatter = 8;
-  static constexpr float kCarMargin = 1;
+  static constexpr float kCarMargin = 2;
   static constexpr int kSettleSeconds = 10;
   // A car below this height has fallen off the road.
   static constexpr float kGroundTest = -0.5f;
