@@ -4,26 +4,16 @@
 #include "engine/data/Describe.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Time.h"
-#include "game/road/Trigger.h"
-#include "game/vehicle/PlayerController.h"
+#include "game/road/TileGrip.h"
 
 namespace cw {
 
 void ReelBridge::Awake() {
   myRigidbody = GetComponent<Rigidbody>();
-  if (Trigger* t = gameObject().GetComponentInChildren<Trigger>(true)) {
-    t->enterEvents.Add(this, &ReelBridge::OnPlayerEnter);
-    t->exitEvents.Add(this, &ReelBridge::OnPlayerExit);
-    trigger_ = t;
-  }
+  trigger_ = TileGrip::Subscribe(*this);
 }
 
-void ReelBridge::OnDestroy() {
-  if (Trigger* t = trigger_.Get()) {
-    t->enterEvents.Remove(this, &ReelBridge::OnPlayerEnter);
-    t->exitEvents.Remove(this, &ReelBridge::OnPlayerExit);
-  }
-}
+void ReelBridge::OnDestroy() { TileGrip::Unsubscribe(*this, trigger_); }
 
 // The base makes the tile's body dynamic at every hand-out; the deck is turned by code
 // and must not start to fall.
@@ -37,21 +27,11 @@ void ReelBridge::FixedUpdate() {
     body->MoveRotation(QuatFromEuler({0, static_cast<float>(TurnDegrees(Time::timeAsDouble(), speed)), 0}));
 }
 
-// Only the vehicle's own collider counts, and the grip is this tile's request: leaving
-// the reel keeps the grip of another tile the vehicle is still on.
-void ReelBridge::OnPlayerEnter(GameObject* entering) {
-  PlayerController* p = PlayerController::instance.Get();
-  if (p && entering == &p->gameObject()) p->RequestGrip(*this, kGrip);
-}
+void ReelBridge::OnPlayerEnter(GameObject* entering) { TileGrip::Enter(*this, entering, kGrip); }
 
-void ReelBridge::OnPlayerExit(GameObject* leaving) {
-  PlayerController* p = PlayerController::instance.Get();
-  if (p && leaving == &p->gameObject()) p->ReleaseGrip(*this);
-}
+void ReelBridge::OnPlayerExit(GameObject* leaving) { TileGrip::Exit(*this, leaving); }
 
-void ReelBridge::OnDisable() {
-  if (PlayerController* p = PlayerController::instance.Get()) p->ReleaseGrip(*this);
-}
+void ReelBridge::OnDisable() { TileGrip::Release(*this); }
 
 void ReelBridge::Describe(TypeBuilder<ReelBridge>& d) {
   d.Base<BridgeTile>();
