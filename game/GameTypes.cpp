@@ -7,7 +7,8 @@ namespace cw {
 bool ComponentTypesLinked(std::string& error) {
   // One type from each archive and from the folders the level scene relies on.
   static constexpr const char* kProbes[] = {"Camera", "MeshRenderer", "Rigidbody", "Canvas",
-                                            "LevelManager", "Road", "PlayerController", "PoolManager"};
+                                            "LevelManager", "Road", "PlayerController", "PoolManager",
+                                            "Ground", "NavMeshSurface"};
   std::string missing;
   for (const char* name : kProbes)
     if (!Registry::Find(name)) missing += (missing.empty() ? "" : ", ") + std::string(name);

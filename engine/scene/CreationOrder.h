@@ -9,6 +9,9 @@ namespace cw::CreationOrder {
 // The scene's catalogue records (the level catalogue): others read the current
 // level while they are created.
 inline constexpr int kCatalogue = -1200;
+// The ground lays its tiles and props for the current level while it is created, so it comes
+// after the catalogue; the pooled props it hands out may look for it at once.
+inline constexpr int kGround = -1150;
 // A canvas scales to the screen before the rectangles in it lay themselves out.
 inline constexpr int kCanvas = -1100;
 // Rectangles lay out before the components beside them read their positions.

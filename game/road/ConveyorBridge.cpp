@@ -20,22 +20,10 @@ constexpr std::array<Vec3, 4> kFacings = {Vec3(0, 0, 1), Vec3(1, 0, 0), Vec3(0, 
 }  // namespace
 
 void ConveyorBridge::Awake() {
-  std::vector<Vec3> local;
-  bool missing = false;
-  for (const Ref<GameObject>& e : elements) {
-    if (GameObject* o = e.Get()) local.push_back(transform().InverseTransformPoint(o->transform().position()));
-    else missing = true;
-  }
-  std::vector<int> order;
-  std::string problem = missing ? "an entry of \"elements\" is not an object of this tile" : TileGrid::Arrange(local, order);
+  std::string problem = TileGrid::Sort(transform(), elements);
   gridValid_ = problem.empty();
-  if (gridValid_) {
-    std::vector<Ref<GameObject>> sorted;
-    for (int index : order) sorted.push_back(elements[static_cast<size_t>(index)]);
-    elements = std::move(sorted);
-  } else {
+  if (!gridValid_)
     Log::Error(gameObject().name() + ": ConveyorBridge \"elements\": " + problem + "; the elements keep their facings");
-  }
   trigger_ = TileGrip::Subscribe(*this);
 }
 
@@ -77,7 +65,7 @@ void ConveyorBridge::OnTakeFromPoolExtent() {
 
 void ConveyorBridge::Describe(TypeBuilder<ConveyorBridge>& d) {
   d.Base<BridgeTile>();
-  d.Field("speed", &ConveyorBridge::speed).Field("elements", &ConveyorBridge::elements).NonEmpty();
+  d.Field("speed", &ConveyorBridge::speed).Field("elements", &ConveyorBridge::elements).Count(TileGrid::cells);
   d.Op("OnPlayerEnter", &ConveyorBridge::OnPlayerEnter).Op("OnPlayerExit", &ConveyorBridge::OnPlayerExit);
 }
 

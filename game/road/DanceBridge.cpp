@@ -8,14 +8,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/Describe.h"
-#include "engine/data/Template.h"
-#include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "game/core/ExtensionMethods.h"
-#include "game/core/PoolManager.h"
 #include "game/level/LevelInfo.h"
 #include "game/road/Road.h"
 #include "game/vehicle/PlayerController.h"
@@ -59,40 +56,11 @@ std::vector<DanceBridge*> DanceBridge::instances() {
 }
 
 void DanceBridge::Awake() {
-  size_t count = bodies.size();
-  initialPoses.resize(count);
-  initialRotes.resize(count);
-  degreesSpeeds.resize(count);
-  dustSpawned.assign(count, false);
-  for (size_t i = 0; i < count; ++i) {
-    if (GameObject* b = bodies[i].Get()) {
-      initialPoses[i] = b->transform().localPosition();
-      initialRotes[i] = b->transform().localEulerAngles();
-    }
-    float x = Random::Range(-1.0f, 1.0f);
-    float y = Random::Range(-1.0f, 1.0f);
-    float z = Random::Range(-1.0f, 1.0f);
-    degreesSpeeds[i] = Vec3(x, y, z) * 57.29578f;
-  }
-
-  // Grid order from where each pad lies on the tile.
-  std::vector<Vec3> local;
-  bool missing = false;
-  for (const Ref<MeshRenderer>& pad : dancePads) {
-    if (MeshRenderer* r = pad.Get()) local.push_back(transform().InverseTransformPoint(r->transform().position()));
-    else missing = true;
-  }
-  std::vector<int> order;
-  std::string problem = missing ? "a pad of \"dancePads\" is not a renderer of this tile" : TileGrid::Arrange(local, order);
+  planks.Capture(bodies);
+  std::string problem = TileGrid::Sort(transform(), dancePads);
   gridValid_ = problem.empty();
-  if (!gridValid_) {
-    Log::Error(gameObject().name() + ": DanceBridge \"dancePads\": " + problem +
-               "; the tile never checks the vehicle");
-    return;
-  }
-  std::vector<Ref<MeshRenderer>> sorted;
-  for (int index : order) sorted.push_back(dancePads[static_cast<size_t>(index)]);
-  dancePads = std::move(sorted);
+  if (!gridValid_)
+    Log::Error(gameObject().name() + ": DanceBridge \"dancePads\": " + problem + "; the tile never checks the vehicle");
 }
 
 void DanceBridge::OnEnable() {
@@ -110,13 +78,7 @@ void DanceBridge::OnDisable() {
 void DanceBridge::OnTakeFromPoolExtent() {
   playerMistaked = false;
   if (GameObject* g = groundCollider.Get()) g->SetActive(true);
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    if (GameObject* b = bodies[i].Get()) {
-      b->transform().SetLocalPosition(initialPoses[i]);
-      b->transform().SetLocalRotation(QuatFromEuler(initialRotes[i]));
-    }
-    dustSpawned[i] = false;
-  }
+  planks.Restore(bodies);
   GenerateWay();
   StartRoutine(Dancing());
 }
@@ -160,19 +122,7 @@ void DanceBridge::UpdateExtent() {
   }
   if (GameObject* g = groundCollider.Get()) g->SetActive(false);
   float s = Time::time() - mistakedTime;
-  float dt = Time::deltaTime();
-  Vec3 gravity = Physics::gravity();
-  for (size_t i = 0; i < bodies.size(); ++i) {
-    GameObject* plank = bodies[i].Get();
-    if (!plank) continue;
-    Transform& t = plank->transform();
-    t.SetLocalPosition(t.localPosition() + s * dt * gravity);
-    t.SetLocalRotation(t.localRotation() * QuatFromEuler(s * dt * degreesSpeeds[i]));
-    if (!dustSpawned[i] && t.localPosition().y <= LevelInfo::groundOffset.y) {
-      dustSpawned[i] = true;
-      if (particle) PoolManager::Create(*particle, t.position());
-    }
-  }
+  for (size_t i = 0; i < bodies.size(); ++i) planks.Fall(bodies, i, s, particle);
 }
 
 void DanceBridge::BreakExtent() {
@@ -217,7 +167,7 @@ Routine DanceBridge::Dancing() {
 void DanceBridge::Describe(TypeBuilder<DanceBridge>& d) {
   d.Base<BridgeTile>();
   d.Field("groundCollider", &DanceBridge::groundCollider).Required().Field("bodies", &DanceBridge::bodies);
-  d.Field("dancePads", &DanceBridge::dancePads).NonEmpty();
+  d.Field("dancePads", &DanceBridge::dancePads).Count(TileGrid::cells);
   d.Field("danceMaterials", &DanceBridge::danceMaterials).NonEmpty();
   d.Field("rightMaterial", &DanceBridge::rightMaterial).Required();
   d.Field("wrongMaterial", &DanceBridge::wrongMaterial).Required();

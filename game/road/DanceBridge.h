@@ -9,6 +9,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/time/Routine.h"
 #include "game/road/BridgeTile.h"
+#include "game/road/FallingPlanks.h"
 #include "game/road/TileGrid.h"
 
 namespace cw {
@@ -68,10 +69,7 @@ class DanceBridge : public BridgeTile {
   void PaintDance() const;
   void PaintWay() const;
 
-  std::vector<Vec3> initialPoses;
-  std::vector<Vec3> degreesSpeeds;
-  std::vector<Vec3> initialRotes;
-  std::vector<bool> dustSpawned;
+  FallingPlanks planks;  // they keep their authored order
   std::vector<Ref<MeshRenderer>> rightPads;
   bool gridValid_ = false;
 };

@@ -5,9 +5,12 @@
 // parts may be authored in any order and nothing depends on how close two keys
 // happen to be.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/Ref.h"
+#include "engine/scene/Transform.h"
 
 namespace cw {
 
@@ -31,6 +34,10 @@ struct TileGrid {
   // the index of the part in cell k (row k / n, column k % n) and the result is empty;
   // otherwise the result says what is wrong with the layout and `order` is empty.
   static std::string Arrange(const std::vector<Vec3>& local, std::vector<int>& order);
+  // Puts `parts`, lying on `tile`, into grid order. A layout that is not the grid keeps its
+  // order, and the result says what is wrong with it.
+  template <class T>
+  static std::string Sort(const Transform& tile, std::vector<Ref<T>>& parts);
 
   // Draws a way that enters row 0 in `column` after a step in `direction`: each row
   // holds a sideways run of 2 to 4 cells or one cell straight ahead, starting where
@@ -42,5 +49,21 @@ struct TileGrid {
   static int Column(int cell) { return cell % n; }
   static int Cell(int row, int column) { return row * n + column; }
 };
+
+template <class T>
+std::string TileGrid::Sort(const Transform& tile, std::vector<Ref<T>>& parts) {
+  std::vector<Vec3> local;
+  for (const Ref<T>& part : parts) {
+    T* p = part.Get();
+    if (!p) return "an entry is not a part of this tile";
+    local.push_back(tile.InverseTransformPoint(p->transform().position()));
+  }
+  std::vector<int> order;
+  if (std::string problem = Arrange(local, order); !problem.empty()) return problem;
+  std::vector<Ref<T>> sorted;
+  for (int index : order) sorted.push_back(parts[static_cast<size_t>(index)]);
+  parts = std::move(sorted);
+  return {};
+}
 
 }  // namespace cw

@@ -174,7 +174,7 @@ const BadDataCase kBadData[] = {
        for (size_t i = 0; i < objects.size(); ++i)
          if (objects[i]["name"] == "LevelManager") objects.erase(i);
      }),
-     "scenes/level.json:#:#: at /objects/#/components/#/type: Road needs a LevelManager in its scene: expected an "
+     "scenes/level.json:#:#: at /objects/#/components/#/type: Ground needs a LevelManager in its scene: expected an "
      "object with a LevelManager component, found none"},
     {"ChildrenTenThousandDeep", kScene,
      Replace([] { return "{\"objects\": [" + Nested(R"({"children": [)", "{}", "]}", 10000) + "]}"; }),

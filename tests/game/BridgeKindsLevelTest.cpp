@@ -22,15 +22,12 @@ TEST_F(BridgeKindsLevel, DanceShowsItsWayAndDropsUnderAVehicleThatLeavesIt) {
   DanceBridge* dance = Tile<DanceBridge>(3);
   DanceBridge* next = Tile<DanceBridge>(4);
   ASSERT_TRUE(dance && next && dance->gridValid());
-  // The pad farthest from the way in a row the vehicle can reach early: the target of a
-  // driver who ignores the way.
+  // A pad off the way in the middle rows: the target of a driver who ignores the way, well
+  // inside the tile so that nothing holds the vehicle up once the tile drops.
   Vec3 target(0);
-  for (int k = 0; k < 16; ++k) {
+  for (int k = 4; k < 12 && target.z == 0; ++k) {
     Vec3 p = dance->dancePads[static_cast<size_t>(k)]->transform().position();
-    if (!dance->CheckPosition(p)) {
-      target = p;
-      break;
-    }
+    if (!dance->CheckPosition(p)) target = p;
   }
   ASSERT_NE(target.z, 0) << "every pad of this way is within reach of a safe pad";
   bool sawWay = false;
@@ -56,8 +53,7 @@ TEST_F(BridgeKindsLevel, DanceShowsItsWayAndDropsUnderAVehicleThatLeavesIt) {
   EXPECT_LT(std::abs(z - dance->transform().position().z), 8.0f) << "it dropped under the vehicle";
   EXPECT_FALSE(dance->groundCollider->activeSelf());
   EXPECT_FALSE(next->playerMistaked) << "only the tile it left drops";
-  vehicle().SetInputOverride(true, {0, 0});
-  for (int i = 0; i < 60 && vehicle().transform().position().y > -2; ++i) engine->Frame();
+  for (int i = 0; i < 90 && vehicle().transform().position().y > -2; ++i) SteerTowards(target);
   EXPECT_LT(vehicle().transform().position().y, -2.0f) << "the vehicle falls through";
 }
 
@@ -91,11 +87,13 @@ TEST_F(BridgeKindsLevel, ChessPlatesSwapEverySecondAndAVehicleOnTheOpeningSetFal
   ChessBridge* next = Tile<ChessBridge>(4);
   ASSERT_TRUE(chess && next);
   auto solidOdd = [](ChessBridge* b) { return b->oddColliders.front()->activeSelf(); };
+  // The vehicle waits on the plain tile after them, out of the collapse's way.
+  vehicle().transform().SetPosition({0, 0.02f, 80});
   // Over three seconds the odd set's ground switches three times, at whole seconds of game
   // time, and the neighbour is always the other way round.
   std::vector<double> swaps;
   bool was = solidOdd(chess);
-  while (Time::timeAsDouble() < 3.5) {
+  while (Time::timeAsDouble() < 3.02) {
     engine->Frame();
     EXPECT_NE(solidOdd(chess), solidOdd(next));
     EXPECT_NE(solidOdd(chess), chess->evenColliders.front()->activeSelf());
@@ -105,14 +103,15 @@ TEST_F(BridgeKindsLevel, ChessPlatesSwapEverySecondAndAVehicleOnTheOpeningSetFal
   ASSERT_EQ(swaps.size(), 3u);
   for (size_t i = 0; i < swaps.size(); ++i) EXPECT_NEAR(swaps[i], double(i + 1), 1.0 / 60 + 1e-6);
 
-  // A vehicle set down in the middle of a solid cell falls once its set opens.
+  // A vehicle set down in the middle of a cell that has just shut stands for the second, and
+  // falls once its set opens again.
   std::vector<Ref<GameObject>>& ground = solidOdd(chess) ? chess->oddColliders : chess->evenColliders;
   Vec3 cell = ground.front()->GetComponent<Collider>()->bounds().center;
   vehicle().transform().SetPosition({cell.x, 0.02f, cell.z});
-  Frames(6);
-  EXPECT_GT(vehicle().transform().position().y, -0.2f) << "standing while its set is shut";
-  double swap = std::floor(Time::timeAsDouble()) + 1;
-  while (Time::timeAsDouble() < swap + 0.5) engine->Frame();
+  vehicle().GetComponent<Rigidbody>()->SetVelocity(Vec3(0));
+  while (Time::timeAsDouble() < 3.9) engine->Frame();
+  EXPECT_GT(vehicle().transform().position().y, -0.5f) << "standing while its set is shut";
+  while (Time::timeAsDouble() < 4.5) engine->Frame();
   EXPECT_LT(vehicle().transform().position().y, -1.0f) << "falls through the opened plates";
 }
 

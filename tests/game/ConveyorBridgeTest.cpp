@@ -3,13 +3,13 @@
 #include <cmath>
 
 #include "GameFixture.h"
+#include "TileRoad.h"
 #include "WayShape.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Time.h"
-#include "game/level/LevelManager.h"
 #include "game/road/ConveyorBridge.h"
 #include "game/road/ConveyorElement.h"
 #include "game/road/Road.h"
@@ -48,19 +48,7 @@ struct ConveyorFixture : cwtest::GameFixture {
 
   void Build(int tiles) {
     assets.Write("conveyor.json", ConveyorTemplate(false));
-    assets.Write("main.json", R"({"name": "Main", "components": [{"type": "BridgeTile"}]})");
-    assets.Write("end.json", R"({"name": "End", "components": [{"type": "BridgeTile"}],
-      "children": [{"name": "Gate", "components": [{"type": "Trigger", "checkPlayerOnly": true}]}]})");
-    assets.Write("road.json", R"({"name": "Road", "components": [{"type": "Road", "mainTile": "main.json",
-      "endTile": "end.json", "breakSpeed": 0}]})");
-    auto conveyor = Assets::Load<const Template>("conveyor.json");
-    Make<LevelManager>("Level", [&](LevelManager& m) {
-      auto level = std::make_shared<LevelInfo>();
-      level->tiles.assign(static_cast<size_t>(tiles), conveyor);
-      m.levels = {level};
-    });
-    road = Assets::Load<const Template>("road.json")->Instantiate(scene())->GetComponent<Road>();
-    Frames(1);
+    road = cwtest::LayRoad(*this, "conveyor.json", tiles);
   }
   ConveyorBridge* Tile(int i) { return road->GetTileByIndex(i)->GetComponent<ConveyorBridge>(); }
   static int CellOf(const ConveyorBridge& b, const GameObject* e) {
@@ -104,6 +92,18 @@ TEST_F(ConveyorFixture, WaysContinueTheColumnAndElementsFaceAlongThem) {
     }
   }
   EXPECT_GT(facingBack, 0) << "elements off the way may face straight back";
+}
+
+TEST_F(ConveyorFixture, ATileWithoutItsSixteenElementsIsADataError) {
+  std::string json = ConveyorTemplate(false);
+  json.erase(json.find(R"("Conveyor/E13", )"), 16);
+  assets.Write("bad.json", json);
+  std::string error;
+  EXPECT_FALSE(Assets::TryLoad<const Template>("bad.json", &error));
+  EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+  EXPECT_NE(error.find("expected 16 items (ConveyorBridge needs 16 in \"elements\"), got an array of 15"),
+            std::string::npos)
+      << error;
 }
 
 TEST(GripRequests, TheFrictionFollowsTheRequestsStillStanding) {

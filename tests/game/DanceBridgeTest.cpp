@@ -1,12 +1,12 @@
 // The dance bridge: pads in grid order, ways chained from tile to tile, the vehicle's check
 // against the safe pads, the collapse, the shared host and its colours.
 #include "GameFixture.h"
+#include "TileRoad.h"
 #include "WayShape.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/time/Time.h"
 #include "game/core/PoolManager.h"
-#include "game/level/LevelManager.h"
 #include "game/road/DanceBridge.h"
 #include "game/road/Road.h"
 #include "game/vehicle/PlayerController.h"
@@ -19,14 +19,16 @@ struct DanceFixture : cwtest::GameFixture {
   Road* road = nullptr;
   PlayerController* vehicle = nullptr;
 
-  // A dance tile with `pads` pads authored out of grid order; the planks are the pads.
-  static std::string DanceTemplate(int pads, const std::string& danceMaterials) {
+  // A dance tile with `pads` pads authored out of grid order; the planks are the pads. With
+  // `offGrid`, the pad of cell 5 lies halfway between two columns.
+  static std::string DanceTemplate(int pads, const std::string& danceMaterials, bool offGrid = false) {
     static const int scrambled[16] = {5, 12, 0, 15, 9, 3, 14, 7, 1, 10, 6, 13, 2, 11, 4, 8};
     std::string children = R"({"name": "Ground"})", list;
     for (int i = 0; i < pads; ++i) {
       int k = scrambled[i];
       std::string name = "P" + std::to_string(k / 4) + std::to_string(k % 4);
-      children += R"(, {"name": ")" + name + R"(", "position": [)" + std::to_string((k % 4 - 1.5) * 2.25) +
+      double x = (k % 4 - 1.5) * 2.25 + (offGrid && k == 5 ? 1.1 : 0);
+      children += R"(, {"name": ")" + name + R"(", "position": [)" + std::to_string(x) +
                   ", -0.15, " + std::to_string((k / 4 - 1.5) * 4) +
                   R"(], "components": [{"type": "MeshRenderer", "material": "m/first.json"}]})";
       list += (list.empty() ? "\"Dance/" : ", \"Dance/") + name + "\"";
@@ -37,24 +39,12 @@ struct DanceFixture : cwtest::GameFixture {
   }
 
   // A road of `tiles` dance tiles that never breaks by itself, and the vehicle far behind it.
-  void Build(int tiles, int pads = 16, const std::string& danceMaterials = R"(["m/a.json", "m/b.json"])") {
+  void Build(int tiles, bool offGrid = false) {
     for (const char* m : {"first", "a", "b", "right", "wrong"}) assets.Write(std::string("m/") + m + ".json", "{}");
-    assets.Write("dance.json", DanceTemplate(pads, danceMaterials));
-    assets.Write("main.json", R"({"name": "Main", "components": [{"type": "BridgeTile"}]})");
-    assets.Write("end.json", R"({"name": "End", "components": [{"type": "BridgeTile"}],
-      "children": [{"name": "Gate", "components": [{"type": "Trigger", "checkPlayerOnly": true}]}]})");
-    assets.Write("road.json", R"({"name": "Road", "components": [{"type": "Road", "mainTile": "main.json",
-      "endTile": "end.json", "breakSpeed": 0}]})");
-    auto dance = Assets::Load<const Template>("dance.json");
-    Make<LevelManager>("Level", [&](LevelManager& m) {
-      auto level = std::make_shared<LevelInfo>();
-      level->tiles.assign(static_cast<size_t>(tiles), dance);
-      m.levels = {level};
-    });
+    assets.Write("dance.json", DanceTemplate(16, R"(["m/a.json", "m/b.json"])", offGrid));
     vehicle = &Make<PlayerController>("Vehicle", [](PlayerController&) {});
     vehicle->transform().SetPosition({0, 0, -100});
-    road = Assets::Load<const Template>("road.json")->Instantiate(scene())->GetComponent<Road>();
-    Frames(1);
+    road = cwtest::LayRoad(*this, "dance.json", tiles);
   }
   DanceBridge* Tile(int i) { return road->GetTileByIndex(i)->GetComponent<DanceBridge>(); }
   static int CellOf(const DanceBridge& b, const MeshRenderer* pad) {
@@ -233,16 +223,34 @@ TEST_F(DanceFixture, TheHostRolePassesToTheLastEnabledAndNeverOutlivesTheScene) 
   EXPECT_EQ(DanceBridge::host(), nullptr);
 }
 
-TEST_F(DanceFixture, ATileWithoutItsSixteenPadsIsReportedAndNeverChecksTheVehicle) {
+TEST_F(DanceFixture, ATileWithoutItsSixteenPadsIsADataErrorAndOneOffTheGridNeverDrops) {
+  for (const char* m : {"first", "a", "right", "wrong"}) assets.Write(std::string("m/") + m + ".json", "{}");
+  for (int pads : {15, 17}) {
+    SCOPED_TRACE(std::to_string(pads) + " pads");
+    std::string json = DanceTemplate(pads == 17 ? 16 : pads, R"(["m/a.json"])");
+    if (pads == 17) json.replace(json.find(R"("dancePads": [)"), 14, R"("dancePads": ["Dance/P00", )");
+    assets.Write("bad.json", json);
+    std::string error;
+    EXPECT_FALSE(Assets::TryLoad<const Template>("bad.json", &error));
+    EXPECT_NE(error.find("bad.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("expected 16 items (DanceBridge needs 16 in \"dancePads\"), got an array of " +
+                         std::to_string(pads)),
+              std::string::npos)
+        << error;
+  }
+
+  // Sixteen pads, one of them between two columns: told when the tile is made, and it never
+  // drops under the vehicle, since it cannot tell which pad is which.
   cwtest::LogCapture log;
-  Build(2, 15);
+  Build(2, true);
   DanceBridge* b = Tile(2);
   EXPECT_FALSE(b->gridValid());
-  EXPECT_TRUE(log.Contains("Dance: DanceBridge \"dancePads\": expected 16 parts in 4 rows of 4, found 15"));
+  EXPECT_TRUE(log.Contains("Dance: DanceBridge \"dancePads\": part "));
+  EXPECT_TRUE(log.Contains("is off the evenly spaced grid of its tile"));
   EXPECT_TRUE(b->RightPads().empty());
   vehicle->transform().SetPosition(b->transform().position());
   Frames(200);  // dancing, showing, checking the vehicle
-  EXPECT_FALSE(b->playerMistaked) << "a tile without its grid never drops under the vehicle";
+  EXPECT_FALSE(b->playerMistaked);
 }
 
 TEST_F(DanceFixture, NoColoursIsADataErrorAndNeverACrash) {

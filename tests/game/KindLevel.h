@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,18 @@ struct KindLevel : ::testing::Test {
     for (const std::string& t : tiles) list += (list.empty() ? "\"" : ", \"") + ("templates/" + t + ".json") + "\"";
     assets.Write("levels/level01.json", R"({"humanCount": 1, "cars": [], "tiles": [)" + list +
                                             R"(], "location": "zones/meadow.json"})");
+    // Nothing on the road but the vehicle: no cars placed by hand.
+    {
+      std::ifstream in(assets.path() / "scenes/level.json");
+      std::stringstream text;
+      text << in.rdbuf();
+      nlohmann::json scene = nlohmann::json::parse(text.str(), nullptr, false, true);
+      ASSERT_TRUE(scene.is_object());
+      auto& objects = scene["objects"];
+      for (size_t i = objects.size(); i-- > 0;)
+        if (objects[i].value("name", "") == "HandPlacedCars") objects.erase(i);
+      assets.Write("scenes/level.json", scene.dump(2));
+    }
     cw::EngineConfig c = TestConfig(assets.path());
     c.frameTime = 1.0f / 60.0f;
     c.dataDir = data.path();

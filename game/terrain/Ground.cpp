@@ -1,0 +1,354 @@
+#include "game/terrain/Ground.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/core/Noise.h"
+#include "engine/core/Random.h"
+#include "engine/data/Describe.h"
+#include "engine/data/Template.h"
+#include "engine/nav/NavMeshSurface.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/CreationOrder.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Time.h"
+#include "game/core/ExtensionMethods.h"
+#include "game/core/PoolManager.h"
+#include "game/level/LevelManager.h"
+#include "game/level/Zone.h"
+
+namespace cw {
+
+namespace {
+
+// Corner of a cell's vertex k, as (column offset, row offset).
+constexpr int kCornerColumn[Ground::kVerticesPerCell] = {0, 0, 1, 1, 1, 0};
+constexpr int kCornerRow[Ground::kVerticesPerCell] = {0, 1, 0, 1, 0, 1};
+
+double NowMs() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The cell a world coordinate p falls in along one axis of a tile at q (may lie outside 0..9).
+int CellIndex(float p, float q) {
+  const float u = ((p - q) / Ground::kTileSize + 0.5f) * static_cast<float>(Ground::kCells);
+  return static_cast<int>(std::floor(std::clamp(u, -1e6f, 1e6f)));
+}
+
+std::vector<int> Span(int from, int to) {
+  std::vector<int> out;
+  for (int i = from; i <= to; ++i) out.push_back(i);
+  return out;
+}
+
+}  // namespace
+
+// --- build -------------------------------------------------------------------------
+
+void Ground::Awake() {
+  navMeshSurface = GetComponent<NavMeshSurface>();
+  instance = this;
+  if (!LevelManager::instance) {
+    Log::Error("Ground on \"" + gameObject().name() + "\": no LevelManager in the scene; no ground is laid");
+    return;
+  }
+  const LevelInfo& level = LevelManager::CurrentLevel();
+  static const Zone kNoZone;
+  const Zone& zone = level.location ? *level.location : kNoZone;
+  if (!level.location) Log::Warn("Ground: the current level has no location; the ground is bare");
+  for (const GroundSettings& s : locations)
+    if (s.location && s.location == level.location) {
+      isWater = s.isWater;
+      noiseScale = s.noiseScale;
+      maxHeight = s.maxHeight;
+      heightTint = s.heightTint;
+      break;
+    }
+  if (!navMeshSurface) Log::Warn("Ground on \"" + gameObject().name() + "\": no NavMeshSurface beside it; animals stand still");
+
+  buildTimes_ = {};
+  const int count = level.groundTileCount();
+  for (int i = 0; i < count; ++i) {
+    double t0 = NowMs();
+    SpawnTileAtLastPosition();
+    GameObject& tile = *groundTiles.back();
+    double t1 = NowMs();
+    SpawnPropsAtLastTile(zone.obstacles, zone.minObstacleCount, zone.maxObstacleCount);
+    if (zone.grass && zone.grassSqrtCount > 0) {
+      const int n = zone.grassSqrtCount;
+      const float s = kTileSize / static_cast<float>(n);
+      const Vec3 p = tile.transform().position();
+      for (int j = 0; j < n; ++j)
+        for (int k = 0; k < n; ++k) {
+          Vec3 at{p.x - kHalfTile + s * (static_cast<float>(j) + 0.5f), p.y,
+                  p.z - kHalfTile + s * (static_cast<float>(k) + 0.5f)};
+          Register(tile, *PoolManager::Create(*zone.grass, at));
+        }
+    }
+    if (!zone.additionalTiles.empty() && Random::Range(0, 2) == 0)
+      SpawnAdditionalAtLastTile(ExtensionMethods::Random(zone.additionalTiles).get());
+    double t2 = NowMs();
+    if (NavMeshSurface* nav = navMeshSurface.Get()) nav->BuildNavMesh();
+    double t3 = NowMs();
+    SpawnPropsAtLastTile(zone.animals, zone.minAnimalCount, zone.maxAnimalCount);
+    double t4 = NowMs();
+    buildTimes_.meshMs += t1 - t0;
+    buildTimes_.propsMs += (t2 - t1) + (t4 - t3);
+    buildTimes_.navMs += t3 - t2;
+  }
+}
+
+void Ground::SpawnTileAtLastPosition() {
+  Vec3 position = LevelInfo::groundOffset;
+  for (auto it = groundTiles.rbegin(); it != groundTiles.rend(); ++it)
+    if (GameObject* last = it->Get()) {
+      position = last->transform().position() + Vec3(0, 0, kTileSize);
+      break;
+    }
+  GameObject* tile = SpawnTileAtPosition(position);
+  groundTiles.emplace_back(tile);
+  if (!isWater) tile->SetLayer(kLandLayer);
+}
+
+GameObject* Ground::SpawnTileAtPosition(const Vec3& position) {
+  GameObject* tile = scene().CreateObject("Ground tile " + std::to_string(groundTiles.size()));
+  std::shared_ptr<Mesh> mesh = CreateCustomPlane(kCells);
+  SetVertices(*mesh, position);
+  meshesForWaterEffect.emplace_back(mesh, position);
+  tile->AddComponent<MeshFilter>().SetMesh(mesh);
+  tile->transform().SetPosition(position);
+  auto& renderer = tile->AddComponent<MeshRenderer>();
+  if (LevelManager::instance)
+    if (const auto& zone = LevelManager::CurrentLevel().location) renderer.SetSharedMaterial(zone->groundMaterial);
+  return tile;
+}
+
+std::shared_ptr<Mesh> Ground::CreateCustomPlane(int size) {
+  size = std::max(size, 1);
+  const float cell = kTileSize / static_cast<float>(size);
+  const float half = static_cast<float>(size) * 0.5f;
+  std::vector<Vec3> vertices;
+  vertices.reserve(static_cast<size_t>(size * size * kVerticesPerCell));
+  for (int r = 0; r < size; ++r)
+    for (int c = 0; c < size; ++c)
+      for (int k = 0; k < kVerticesPerCell; ++k)
+        vertices.emplace_back((static_cast<float>(c + kCornerColumn[k]) - half) * cell, 0.0f,
+                              (static_cast<float>(r + kCornerRow[k]) - half) * cell);
+  std::vector<uint32_t> triangles(vertices.size());
+  for (size_t i = 0; i < triangles.size(); ++i) triangles[i] = static_cast<uint32_t>(i);
+  auto mesh = std::make_shared<Mesh>();
+  mesh->name = "Ground tile";
+  std::vector<Vec3> normals(vertices.size(), kUp);
+  mesh->SetVertices(std::move(vertices));
+  mesh->SetTriangles(std::move(triangles));
+  mesh->SetNormals(std::move(normals));
+  return mesh;
+}
+
+float Ground::Height(float x, float z) const { return Noise::Perlin(x * noiseScale, z * noiseScale) * maxHeight; }
+
+Mesh& Ground::SetVertices(Mesh& mesh, const Vec3& offset) const {
+  std::vector<Vec3> v = mesh.vertices();
+  for (Vec3& p : v) p.y = Height(offset.x + p.x, offset.z + p.z);
+  mesh.SetVertices(std::move(v));
+  mesh.RecalculateNormals();
+  Tint(mesh);
+  return mesh;
+}
+
+void Ground::Tint(Mesh& mesh) const {
+  if (heightTint <= 0) return;
+  const auto& v = mesh.vertices();
+  std::vector<Color> colors(v.size());
+  const float range = std::max(maxHeight, 1e-3f);
+  for (size_t t = 0; t + 2 < v.size(); t += 3) {
+    const float h = Clamp01((v[t].y + v[t + 1].y + v[t + 2].y) / (3.0f * range));
+    const float f = 1.0f - heightTint * (1.0f - h);
+    colors[t] = colors[t + 1] = colors[t + 2] = Color(f, f, f, 1);
+  }
+  mesh.SetColors(std::move(colors));
+}
+
+Ground::PropList& Ground::SpawnPropsAtLastTile(const TemplateList& props, int minCount, int maxCount) {
+  GameObject& tile = *groundTiles.back();
+  PropList& list = propsOnParticularTile[Ref<GameObject>(&tile).Key()];
+  if (props.empty()) return list;
+  if (minCount > maxCount) {
+    if (!countsReported_) {
+      countsReported_ = true;
+      Log::Warn("Ground: a location asks for at least " + std::to_string(minCount) + " and at most " +
+                std::to_string(maxCount) + " props per tile; none are placed");
+    }
+    return list;
+  }
+  const Vec3 p = tile.transform().position();
+  // The count is bounded afresh before every placement, which favours small counts.
+  for (int placed = 0; placed < Random::Range(minCount, maxCount + 1); ++placed) {
+    const float x = p.x + Random::Range(-kHalfTile, kHalfTile);
+    const float z = p.z + Random::Range(-kHalfTile, kHalfTile);
+    const Quat yaw = AngleAxis(static_cast<float>(Random::Range(0, 360)), kUp);
+    Vec3 at{x, p.y, z};
+    Quat rotation = yaw;
+    if (!isWater) {
+      const float ax = std::atan2(Height(x + kSlopeProbe, z) - Height(x - kSlopeProbe, z), 2 * kSlopeProbe);
+      const float az = std::atan2(Height(x, z + kSlopeProbe) - Height(x, z - kSlopeProbe), 2 * kSlopeProbe);
+      rotation = QuatFromEuler({-az * kDegreesPerRadian, 0.0f, ax * kDegreesPerRadian}) * yaw;
+      at.y += Height(x, z);
+    }
+    const std::shared_ptr<const Template> pick = ExtensionMethods::Random(props);
+    if (!pick) continue;  // an unset entry places nothing
+    Register(tile, *PoolManager::Create(*pick, at, rotation));
+  }
+  return list;
+}
+
+void Ground::SpawnAdditionalAtLastTile(const Template* addtitionalTile) {
+  if (!addtitionalTile) return;
+  GameObject& tile = *groundTiles.back();
+  Register(tile, *PoolManager::Create(*addtitionalTile, tile.transform().position()));
+}
+
+void Ground::Register(const GameObject& tile, GameObject& prop) {
+  const uint64_t tileKey = Ref<GameObject>(const_cast<GameObject*>(&tile)).Key();
+  const uint64_t propKey = Ref<GameObject>(&prop).Key();
+  // A pooled object handed out again (after another component gave it back) is listed once.
+  if (auto it = propTiles_.find(propKey); it != propTiles_.end()) {
+    auto& old = propsOnParticularTile[it->second];
+    std::erase_if(old, [&](const Ref<GameObject>& r) { return r.Key() == propKey; });
+  }
+  propsOnParticularTile[tileKey].emplace_back(&prop);
+  propTiles_[propKey] = tileKey;
+}
+
+const std::vector<Ref<GameObject>>* Ground::PropsOn(const GameObject& tile) const {
+  auto it = propsOnParticularTile.find(Ref<GameObject>(const_cast<GameObject*>(&tile)).Key());
+  return it == propsOnParticularTile.end() ? nullptr : &it->second;
+}
+
+Mesh* Ground::TileMesh(const GameObject& tile) {
+  MeshFilter* f = tile.GetComponent<MeshFilter>();
+  return f ? f->sharedMesh().get() : nullptr;
+}
+
+// --- waves -------------------------------------------------------------------------
+
+void Ground::Update() {
+  if (!isWater) return;
+  const float t = Time::time();
+  for (auto& [mesh, position] : meshesForWaterEffect) SetVertices(*mesh, position + Vec3(t, t, t));
+}
+
+// --- requests of the ground cleaners ------------------------------------------------
+
+void Ground::DeleteObstacle(GameObject* requestedObject) {
+  Ground* g = instance.Get();
+  if (!g || !requestedObject) return;
+  // The nearest registered prop at or above the object: a collider that reaches over a tile
+  // border, or a prop standing exactly on one, still leads to its own prop.
+  for (GameObject* o = requestedObject; o; o = o->parent()) {
+    auto it = g->propTiles_.find(Ref<GameObject>(o).Key());
+    if (it == g->propTiles_.end()) continue;
+    const uint64_t key = it->first;
+    auto& list = g->propsOnParticularTile[it->second];
+    std::erase_if(list, [&](const Ref<GameObject>& r) { return r.Key() == key; });
+    g->propTiles_.erase(it);
+    PoolManager::Erase(o);
+    return;
+  }
+}
+
+std::list<Ref<GameObject>>::iterator Ground::TileOf(const Mesh& mesh) {
+  for (auto it = groundTiles.begin(); it != groundTiles.end(); ++it)
+    if (GameObject* t = it->Get(); t && TileMesh(*t) == &mesh) return it;
+  return groundTiles.end();
+}
+
+void Ground::ClearNoise(const Bounds& bounds) {
+  const Vec3 lo = bounds.min(), hi = bounds.max();
+  for (float f : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z})
+    if (!std::isfinite(f)) return;
+  GameObject* tile = nullptr;
+  for (const Ref<GameObject>& r : groundTiles)
+    if (GameObject* t = r.Get(); t && std::abs(t->transform().position().z - bounds.center.z) <= kHalfTile) {
+      tile = t;
+      break;
+    }
+  Mesh* mesh = tile ? TileMesh(*tile) : nullptr;
+  if (!mesh) return;
+  const Vec3 q = tile->transform().position();
+  // Columns outside the tile are skipped, and rows further out than one tile touch no vertex of
+  // this tile or its neighbours: leaving them out changes nothing, and a huge box costs no more.
+  const int x0 = std::max(CellIndex(lo.x, q.x), 0), x1 = std::min(CellIndex(hi.x, q.x), kCells - 1);
+  const int z0 = std::max(CellIndex(lo.z, q.z), -kCells - 1), z1 = std::min(CellIndex(hi.z, q.z), 2 * kCells);
+  const float y = lo.y - LevelInfo::groundOffset.y;  // the bottom of the box, above the tiles' base
+  SetVertices(*mesh, y, Span(z0, z1), Span(x0, x1), true);
+}
+
+Mesh& Ground::SetVertices(Mesh& mesh, float y, const std::vector<int>& rows, const std::vector<int>& columns,
+                          bool canRecource) {
+  std::vector<Vec3> v = mesh.vertices();
+  const auto inside = [](int i) { return i >= 0 && i < kCells; };
+  for (int r : rows) {
+    bool neighboursDone = false;
+    for (int c : columns) {
+      if (!inside(c)) continue;
+      if (canRecource && !neighboursDone) {
+        // The same for every column of the row: once per row is enough.
+        neighboursDone = true;
+        auto self = TileOf(mesh);
+        if (self != groundTiles.end()) {
+          if (r <= 0 && self != groundTiles.begin())
+            if (GameObject* prev = std::prev(self)->Get())
+              if (Mesh* m = TileMesh(*prev)) SetVertices(*m, y, {r + kCells}, columns, false);
+          if (r >= kCells - 1 && std::next(self) != groundTiles.end())
+            if (GameObject* next = std::next(self)->Get())
+              if (Mesh* m = TileMesh(*next)) SetVertices(*m, y, {r - kCells}, columns, false);
+        }
+      }
+      // Every vertex of this tile on one of the cell's four corners, in the cell and its eight
+      // neighbours; only cells of this tile are written, so a column never wraps into another row.
+      for (int rr = r - 1; rr <= r + 1; ++rr)
+        for (int cc = c - 1; cc <= c + 1; ++cc) {
+          if (!inside(rr) || !inside(cc)) continue;
+          for (int k = 0; k < kVerticesPerCell; ++k) {
+            const int gc = cc + kCornerColumn[k], gr = rr + kCornerRow[k];
+            if (gc >= c && gc <= c + 1 && gr >= r && gr <= r + 1)
+              SetY(v, (rr * kCells + cc) * kVerticesPerCell + k, y);
+          }
+        }
+    }
+  }
+  mesh.SetVertices(std::move(v));
+  mesh.RecalculateNormals();
+  Tint(mesh);
+  return mesh;
+}
+
+void Ground::SetY(std::vector<Vec3>& vertices, int idx, float value) {
+  if (idx >= 0 && idx < static_cast<int>(vertices.size())) vertices[static_cast<size_t>(idx)].y = value;
+}
+
+// --- description --------------------------------------------------------------------
+
+void GroundSettings::Describe(TypeBuilder<GroundSettings>& d) {
+  d.Field("location", &GroundSettings::location).Field("isWater", &GroundSettings::isWater);
+  d.Field("noiseScale", &GroundSettings::noiseScale).Field("maxHeight", &GroundSettings::maxHeight);
+  d.Field("heightTint", &GroundSettings::heightTint);
+}
+
+void Ground::Describe(TypeBuilder<Ground>& d) {
+  d.Order(CreationOrder::kGround).Needs<LevelManager>();
+  d.Field("isWater", &Ground::isWater).Field("noiseScale", &Ground::noiseScale).Field("maxHeight", &Ground::maxHeight);
+  d.Field("heightTint", &Ground::heightTint).Field("locations", &Ground::locations);
+}
+
+CW_REGISTER_COMPONENT(Ground);
+
+}  // namespace cw
