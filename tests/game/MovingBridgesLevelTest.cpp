@@ -6,8 +6,6 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/time/Time.h"
-#include "game/core/PoolManager.h"
-#include "game/level/HandPlacedCars.h"
 #include "game/road/ReelBridge.h"
 #include "game/road/RotorBridge.h"
 #include "game/road/TrampolineBridge.h"
@@ -19,13 +17,6 @@ using namespace cw;
 namespace {
 
 struct MovingBridgesLevel : cwtest::KindLevel {
-  // The level's own tiles only: the cars placed by hand for the first level stand where
-  // these tests drive.
-  void LoadWithoutCars(const std::vector<std::string>& tiles) {
-    Load(tiles);
-    if (auto* cars = engine->scene().FindObjectOfType<HandPlacedCars>())
-      for (const Ref<GameObject>& car : cars->placed()) PoolManager::Erase(car.Get());
-  }
   void Idle(const Vec3& at) {
     vehicle().SetForcedMovement(false);
     vehicle().SetInputOverride(true, {0, 0});
@@ -36,7 +27,7 @@ struct MovingBridgesLevel : cwtest::KindLevel {
 };
 
 TEST_F(MovingBridgesLevel, TheTrampolineThrowsTheVehicleOverItsGapAndItsBedBounces) {
-  LoadWithoutCars({"tile_simple", "tile_trampoline", "tile_simple"});
+  Load({"tile_simple", "tile_trampoline", "tile_simple"});
   TrampolineBridge* tramp = Tile<TrampolineBridge>(3);
   ASSERT_TRUE(tramp);
   float z0 = tramp->transform().position().z;
@@ -61,7 +52,7 @@ TEST_F(MovingBridgesLevel, TheTrampolineThrowsTheVehicleOverItsGapAndItsBedBounc
 }
 
 TEST_F(MovingBridgesLevel, AnIdleVehicleOnTheReelCirclesItsCentre) {
-  LoadWithoutCars({"tile_simple", "tile_reel", "tile_simple"});
+  Load({"tile_simple", "tile_reel", "tile_simple"});
   ReelBridge* reel = Tile<ReelBridge>(3);
   ASSERT_TRUE(reel);
   Vec3 centre = reel->transform().position();
@@ -87,7 +78,7 @@ TEST_F(MovingBridgesLevel, AnIdleVehicleOnTheReelCirclesItsCentre) {
 }
 
 TEST_F(MovingBridgesLevel, TheRotorsDrumRollsAndAVehicleDrivesAlongItsTop) {
-  LoadWithoutCars({"tile_simple", "tile_rotor", "tile_simple"});
+  Load({"tile_simple", "tile_rotor", "tile_simple"});
   RotorBridge* rotor = Tile<RotorBridge>(3);
   ASSERT_TRUE(rotor);
   Rigidbody* drum = rotor->myRigidbody.Get();
@@ -110,7 +101,7 @@ TEST_F(MovingBridgesLevel, TheRotorsDrumRollsAndAVehicleDrivesAlongItsTop) {
 }
 
 TEST_F(MovingBridgesLevel, TheTrainCrossesAgainAndAgainAndShakesTheCameraAsItNears) {
-  LoadWithoutCars({"tile_simple", "tile_train", "tile_simple"});
+  Load({"tile_simple", "tile_train", "tile_simple"});
   Train* train = Tile<Train>(3);
   ASSERT_TRUE(train);
   // The vehicle waits before the crossing; the collapse asks for no shake of its own for the
