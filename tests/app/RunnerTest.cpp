@@ -138,16 +138,17 @@ TEST_F(Runner, AJoystickScriptSteersTheVehicleLikeAThumb) {
 }
 
 TEST_F(Runner, WithoutFramesEachLevelGetsItsOwnTimeAndFramesCapTheWholeRun) {
-  RunResult many = Crumbleway(StraightDrive("--levels 30"));
+  // Enough levels that together they outlast one level's ten minutes, short ones included.
+  RunResult many = Crumbleway(StraightDrive("--levels 40"));
   ASSERT_EQ(many.code, 0) << many.out;
   ASSERT_GT(many.last["seconds"].get<double>(), 600.0) << "the levels take longer than one level's time";
-  EXPECT_EQ(many.last["levelsCompleted"], 30);
-  EXPECT_EQ(many.last["storedLevel"], 30);
+  EXPECT_EQ(many.last["levelsCompleted"], 40);
+  EXPECT_EQ(many.last["storedLevel"], 40);
 
-  RunResult capped = Crumbleway(StraightDrive("--levels 30 --frames 3000"));
+  RunResult capped = Crumbleway(StraightDrive("--levels 40 --frames 3000"));
   ASSERT_EQ(capped.code, 0) << capped.out;
   EXPECT_EQ(capped.last["frames"], 3000);
-  EXPECT_LT(capped.last["levelsCompleted"].get<int>(), 30);
+  EXPECT_LT(capped.last["levelsCompleted"].get<int>(), 40);
 }
 
 // Bad input scripts and command lines: status 2, a message saying what is wrong, and
