@@ -2,6 +2,7 @@
 #include <set>
 
 #include "GameFixture.h"
+#include "RealLevel.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsModule.h"
@@ -25,22 +26,7 @@ using namespace cw;
 
 namespace {
 
-struct GrabOnLevel : ::testing::Test {
-  cwtest::TempDir data;
-  std::unique_ptr<Engine> engine;
-  void SetUp() override {
-    EngineConfig c = cwtest::TestConfig();
-    c.frameTime = 1.0f / 60.0f;
-    c.dataDir = data.path();
-    engine = std::make_unique<Engine>(c);
-    PlatformOptions headless;
-    headless.mode = PlatformMode::Headless;
-    std::string error;
-    ASSERT_TRUE(InstallPlatform(*engine, headless, error)) << error;
-    engine->AddModule(std::make_unique<PhysicsModule>());
-    ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
-    ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
-  }
+struct GrabOnLevel : cwtest::RealLevelFixture {
   void Tap() {
     Vec2 centre(static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f);
     Input::script()->Tap(centre);
