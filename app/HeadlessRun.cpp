@@ -138,6 +138,7 @@ struct LevelStats {
   int grabbedBefore = 0, thrownBefore = 0;  // the run's counts when the level started
   int carsGrabbed = 0, carsThrown = 0;
   int nutsWon = 0;
+  int humans = 0, rescued = 0;  // humans placed on the road, rescues counted
 };
 
 LevelStats Snapshot(LevelStats s) {
@@ -146,6 +147,8 @@ LevelStats Snapshot(LevelStats s) {
   s.carsGrabbed = GrabObject::carsGrabbedThisRun() - s.grabbedBefore;
   s.carsThrown = GrabObject::carsThrownThisRun() - s.thrownBefore;
   if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
+  if (Road* r = Road::instance.Get()) s.humans = r->humansPlaced();
+  if (PlayerController* p = PlayerController::instance.Get()) s.rescued = p->humansAdded();
   return s;
 }
 
@@ -285,6 +288,8 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["falls"] = falls;
   out["nutsSpent"] = PlayerController::nutsSpentThisRun() - spentAtStart;
   out["scenesLoaded"] = engine.scenesLoaded();
+  out["humans"] = stats.humans;
+  out["rescued"] = stats.rescued;
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);

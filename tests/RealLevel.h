@@ -16,15 +16,20 @@ struct RealLevelFixture : ::testing::Test {
   TempDir data;
   std::unique_ptr<cw::Engine> engine;
 
+  // Headless unless a test draws.
+  virtual cw::PlatformOptions Platform() const {
+    cw::PlatformOptions headless;
+    headless.mode = cw::PlatformMode::Headless;
+    return headless;
+  }
+
   void SetUp() override {
     cw::EngineConfig c = TestConfig();
     c.frameTime = 1.0f / 60.0f;
     c.dataDir = data.path();
     engine = std::make_unique<cw::Engine>(c);
-    cw::PlatformOptions headless;
-    headless.mode = cw::PlatformMode::Headless;
     std::string error;
-    ASSERT_TRUE(cw::InstallPlatform(*engine, headless, error)) << error;
+    ASSERT_TRUE(cw::InstallPlatform(*engine, Platform(), error)) << error;
     engine->AddModule(std::make_unique<cw::PhysicsModule>());
     ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;

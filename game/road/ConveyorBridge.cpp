@@ -8,8 +8,7 @@
 #include "engine/data/Describe.h"
 #include "game/core/ExtensionMethods.h"
 #include "game/road/Road.h"
-#include "game/road/Trigger.h"
-#include "game/vehicle/PlayerController.h"
+#include "game/road/TileGrip.h"
 
 namespace cw {
 
@@ -25,36 +24,16 @@ void ConveyorBridge::Awake() {
   gridValid_ = problem.empty();
   if (!gridValid_)
     Log::Error(gameObject().name() + ": ConveyorBridge \"elements\": " + problem + "; the elements keep their facings");
-  if (Trigger* t = gameObject().GetComponentInChildren<Trigger>(true)) {
-    t->enterEvents.Add(this, &ConveyorBridge::OnPlayerEnter);
-    t->exitEvents.Add(this, &ConveyorBridge::OnPlayerExit);
-    trigger_ = t;
-  }
+  trigger_ = TileGrip::Subscribe(*this);
 }
 
-void ConveyorBridge::OnDestroy() {
-  if (Trigger* t = trigger_.Get()) {
-    t->enterEvents.Remove(this, &ConveyorBridge::OnPlayerEnter);
-    t->exitEvents.Remove(this, &ConveyorBridge::OnPlayerExit);
-  }
-}
+void ConveyorBridge::OnDestroy() { TileGrip::Unsubscribe(*this, trigger_); }
 
-// Only the vehicle's own collider counts: a car or a human crossing the rollers, or a
-// collider of the vehicle's load, must not change its grip.
-void ConveyorBridge::OnPlayerEnter(GameObject* entering) {
-  PlayerController* p = PlayerController::instance.Get();
-  if (p && entering == &p->gameObject()) p->RequestGrip(*this, kGrip);
-}
+void ConveyorBridge::OnPlayerEnter(GameObject* entering) { TileGrip::Enter(*this, entering, kGrip); }
 
-void ConveyorBridge::OnPlayerExit(GameObject* leaving) {
-  PlayerController* p = PlayerController::instance.Get();
-  if (p && leaving == &p->gameObject()) p->ReleaseGrip(*this);
-}
+void ConveyorBridge::OnPlayerExit(GameObject* leaving) { TileGrip::Exit(*this, leaving); }
 
-// A tile given back to the pool under the vehicle no longer holds it.
-void ConveyorBridge::OnDisable() {
-  if (PlayerController* p = PlayerController::instance.Get()) p->ReleaseGrip(*this);
-}
+void ConveyorBridge::OnDisable() { TileGrip::Release(*this); }
 
 std::vector<Ref<GameObject>> ConveyorBridge::GenerateWay() {
   int c = Random::Range(0, n);

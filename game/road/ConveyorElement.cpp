@@ -17,10 +17,7 @@ const Quat kRollerBase = QuatFromEuler({-90, 0, 90});
 
 }  // namespace
 
-double ConveyorElement::RollerAngle(double time, float speed) {
-  double a = std::fmod(time * static_cast<double>(speed), 360.0);
-  return a < 0 ? a + 360.0 : a;
-}
+double ConveyorElement::RollerAngle(double time, float speed) { return TurnDegrees(time, speed); }
 
 void ConveyorElement::Awake() {
   host = gameObject().GetComponentInParent<ConveyorBridge>(true);

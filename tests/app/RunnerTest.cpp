@@ -48,10 +48,16 @@ std::string Quoted(const std::vector<std::string>& args) {
 struct Runner : ::testing::Test {
   cwtest::TempDir data;
   std::string Args(const std::string& more) { return "--headless --seed 7 --data-dir " + data.path().string() + " " + more; }
+  // The runner's own bookkeeping is tested on straight drives that finish every level.
+  std::string StraightDrive(const std::string& more) {
+    static const cwtest::TempDir copy;
+    static const std::filesystem::path assets = cwtest::StraightDriveAssets(copy);
+    return Args("--assets " + assets.string() + " " + more);
+  }
 };
 
 TEST_F(Runner, ForcedMovementFinishesTheLevelAndStoresProgress) {
-  RunResult r = Crumbleway(Args("--level 2 --frames 20000"));
+  RunResult r = Crumbleway(StraightDrive("--level 2 --frames 20000"));
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.last["level"], 2);
   EXPECT_EQ(r.last["reachedEnd"], true);
@@ -61,6 +67,27 @@ TEST_F(Runner, ForcedMovementFinishesTheLevelAndStoresProgress) {
   for (auto key : {"frames", "seconds", "frameMsMean", "frameMsMax", "loadMs"}) EXPECT_TRUE(r.last.contains(key)) << key;
 }
 
+TEST_F(Runner, TheClosingLineCountsTheLevelsHumansAndItsRescues) {
+  struct Case {
+    int level, frames, humans;
+  } cases[] = {{0, 2, 1}, {5, 2, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    RunResult r = Crumbleway(Args("--level " + std::to_string(c.level) + " --frames " + std::to_string(c.frames)));
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.last["humans"], c.humans);
+    EXPECT_EQ(r.last["rescued"], 0) << "nobody is rescued before the vehicle comes";
+  }
+  RunResult none = Crumbleway(StraightDrive("--frames 2"));
+  ASSERT_EQ(none.code, 0) << none.out;
+  EXPECT_EQ(none.last["humans"], 0) << "no car, no human";
+  // A straight drive through the first level rescues its human on the way (its car pushed aside
+  // or taken by the collapse).
+  RunResult played = Crumbleway(Args("--level 0 --frames 20000"));
+  ASSERT_EQ(played.code, 0) << played.out;
+  EXPECT_EQ(played.last["rescued"], played.last["humans"]);
+}
+
 TEST_F(Runner, IdleVehicleIsCaughtAndSeveralLevelsRunInARow) {
   RunResult idle = Crumbleway(Args("--idle --frames 20000"));
   ASSERT_EQ(idle.code, 0) << idle.out;
@@ -68,7 +95,7 @@ TEST_F(Runner, IdleVehicleIsCaughtAndSeveralLevelsRunInARow) {
   EXPECT_EQ(idle.last["storedLevel"], 0);
   EXPECT_LT(idle.last["frames"].get<int>(), 20000);
 
-  RunResult two = Crumbleway(Args("--levels 2 --frames 40000"));
+  RunResult two = Crumbleway(StraightDrive("--levels 2 --frames 40000"));
   ASSERT_EQ(two.code, 0) << two.out;
   EXPECT_EQ(two.last["levelsCompleted"], 2);
   EXPECT_EQ(two.last["level"], 1);
@@ -111,18 +138,17 @@ TEST_F(Runner, AJoystickScriptSteersTheVehicleLikeAThumb) {
 }
 
 TEST_F(Runner, WithoutFramesEachLevelGetsItsOwnTimeAndFramesCapTheWholeRun) {
-  cwtest::TempDir copy;
-  const std::string plain = " --assets " + cwtest::StraightDriveAssets(copy).string();
-  RunResult many = Crumbleway(Args("--levels 30" + plain));
+  // Enough levels that together they outlast one level's ten minutes, short ones included.
+  RunResult many = Crumbleway(StraightDrive("--levels 40"));
   ASSERT_EQ(many.code, 0) << many.out;
   ASSERT_GT(many.last["seconds"].get<double>(), 600.0) << "the levels take longer than one level's time";
-  EXPECT_EQ(many.last["levelsCompleted"], 30);
-  EXPECT_EQ(many.last["storedLevel"], 30);
+  EXPECT_EQ(many.last["levelsCompleted"], 40);
+  EXPECT_EQ(many.last["storedLevel"], 40);
 
-  RunResult capped = Crumbleway(Args("--levels 30 --frames 3000" + plain));
+  RunResult capped = Crumbleway(StraightDrive("--levels 40 --frames 3000"));
   ASSERT_EQ(capped.code, 0) << capped.out;
   EXPECT_EQ(capped.last["frames"], 3000);
-  EXPECT_LT(capped.last["levelsCompleted"].get<int>(), 30);
+  EXPECT_LT(capped.last["levelsCompleted"].get<int>(), 40);
 }
 
 // Bad input scripts and command lines: status 2, a message saying what is wrong, and

@@ -1,7 +1,8 @@
 #pragma once
-// A copy of the real assets whose levels are laid of plain tiles only, for runs of the
-// runner's forced movement (the vehicle driving straight ahead) that must finish every
-// level: dance, conveyor and chess tiles are there to stop a driver who never steers.
+// A copy of the real assets whose levels are laid of plain tiles only and hold no cars (nor
+// humans), for runs of the runner's forced movement (the vehicle driving straight ahead) that
+// must finish every level: dance, conveyor and chess tiles, and cars in the way, are there to
+// stop a driver who never steers.
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -22,6 +23,8 @@ inline std::filesystem::path StraightDriveAssets(const TempDir& dir) {
     nlohmann::json level = nlohmann::json::parse(text.str(), nullptr, false, true);
     if (!level.is_object() || !level.contains("tiles")) continue;
     for (auto& tile : level["tiles"]) tile = "templates/tile_simple.json";
+    level["cars"] = nlohmann::json::array();
+    level["humanCount"] = 0;
     std::ofstream(entry.path(), std::ios::trunc) << level.dump(2);
   }
   return assets;

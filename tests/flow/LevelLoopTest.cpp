@@ -58,11 +58,9 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
   Tap(centre);
   EXPECT_TRUE(MainMenu::instance->gameStarted());
   EXPECT_TRUE(PlayerController::instance->forcedMovement()) << "it drives ahead by itself at first";
-  // There are no stranded humans to lift yet: one rescue goes straight into the rescued-humans
-  // counter, through its own operation.
-  UICounter* rescued = ResultsTab::instance->humanCounter.Get();
-  ASSERT_TRUE(rescued);
-  rescued->Add();
+  // The tap that starts play is also the quick tap that lifts the first car, and the stranded
+  // human beside it climbs on: the level's one rescue.
+  ASSERT_TRUE(ResultsTab::instance->humanCounter);
 
   // After the start-up time the joystick shows; the thumb takes over and holds it forward.
   Joystick* stick = engine->scene().FindObjectOfType<Joystick>(true);
