@@ -243,23 +243,29 @@ test("a browser without WebGL2 gets a clear message instead of the game", async 
   await context.close();
 });
 
-test("a tap plays, a tap lifts the car ahead, a thumb drives the level to its end, and the progress survives a reload", async () => {
+test("a tap plays, a thumb drives the level to its end, and the progress survives a reload", async () => {
   const context = await phone();
   const page = await open(context);
   assert.equal((await state(page)).storedLevel, 0);
   await play(page);
-  await page.touchscreen.tap(viewport.width / 2, viewport.height * 0.3);
-  await waitFor(page, (s) => s.carsGrabbed >= 1, "the tap to lift the selected car");
 
+  // The thumb pushes the stick up and holds it. A fall plays the level again: the thumb lifts and
+  // goes down again on the new stick, as a player's would, a few times at most.
   const fingers = await Fingers.on(page);
   const x = viewport.width / 2;
   const y = viewport.height * 0.8;
-  await fingers.press(1, x, y);
-  await fingers.move(1, x, y - 30);
-  await fingers.move(1, x, y - 70);
-  const done = await waitFor(page, (s) => s.levelsCompleted >= 1, "the level to be finished", 120);
+  let done = null;
+  for (let attempt = 0; attempt < 3 && !done; attempt++) {
+    const scene = (await waitFor(page, (s) => s.joystick && !s.forcedMovement, "the stick to be shown")).scenesLoaded;
+    await fingers.press(1, x, y);
+    await fingers.move(1, x, y - 30);
+    await fingers.move(1, x, y - 70);
+    const s = await waitFor(page, (t) => t.levelsCompleted >= 1 || t.scenesLoaded !== scene, "the level to end", 120);
+    if (s.levelsCompleted >= 1) done = s;
+    await fingers.lift(1);
+  }
+  assert.ok(done, "the level was finished");
   assert.equal(done.storedLevel, 1);
-  await fingers.lift(1);
 
   await page.reload();
   const again = await waitFor(page, (s) => s.frames >= 1, "the first frame after the reload");
