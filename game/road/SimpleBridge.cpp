@@ -49,6 +49,9 @@ void SimpleBridge::OnTakeFromPoolExtent() {
 }
 
 void SimpleBridge::UpdateExtent() {
+  // An unbroken tile rests as the pool handed it out; touching its poses every frame
+  // would make every tile of the road count as moved.
+  if (!isBroken) return;
   float breakTime = Road::TileBreakTime();
   float p = timeSinceBreak / breakTime;
   if (GameObject* g = groundCollider.Get()) {
