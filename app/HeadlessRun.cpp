@@ -19,6 +19,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/road/Road.h"
+#include "game/terrain/DaySystem.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
 
@@ -71,6 +72,7 @@ struct LevelStats {
   int grabbedBefore = 0, thrownBefore = 0;  // the run's counts when the level started
   int carsGrabbed = 0, carsThrown = 0;
   int nutsWon = 0;
+  bool isDay = false;
 };
 
 LevelStats Snapshot(LevelStats s) {
@@ -79,6 +81,7 @@ LevelStats Snapshot(LevelStats s) {
   s.carsGrabbed = GrabObject::carsGrabbedThisRun() - s.grabbedBefore;
   s.carsThrown = GrabObject::carsThrownThisRun() - s.thrownBefore;
   if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
+  s.isDay = DaySystem::IsDay();
   return s;
 }
 
@@ -198,6 +201,7 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["carsThrown"] = stats.carsThrown;
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
   out["nutsWon"] = stats.nutsWon;
+  out["isDay"] = frames ? stats.isDay : DaySystem::IsDay();
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);
