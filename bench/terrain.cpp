@@ -60,6 +60,21 @@ double Ms(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
 }
 
+// Loads the level scene and runs its first frame; the load's wall time in ms, with the ground's
+// build shares added to `sum`.
+double TimedLoad(Run& run, benchmark::State& state, Ground::BuildTimes& sum) {
+  auto t0 = std::chrono::steady_clock::now();
+  run.engine->LoadSceneNow(0);
+  run.engine->Frame();
+  double ms = Ms(t0);
+  state.SetIterationTime(ms / 1000.0);
+  const Ground::BuildTimes& b = Ground::instance->buildTimes();
+  sum.meshMs += b.meshMs;
+  sum.propsMs += b.propsMs;
+  sum.navMs += b.navMs;
+  return ms;
+}
+
 void ReportBuild(benchmark::State& state, const Ground::BuildTimes& sum, double loadMs) {
   const double n = static_cast<double>(state.iterations());
   state.counters["meshMs"] = sum.meshMs / n;
@@ -78,16 +93,7 @@ void BM_LevelStartCold(benchmark::State& state) {
     state.PauseTiming();
     auto run = MakeRun(kLongestLevel, PlatformMode::Headless, "cw-bench-terrain-cold");
     state.ResumeTiming();
-    auto t0 = std::chrono::steady_clock::now();
-    run->engine->LoadSceneNow(0);
-    run->engine->Frame();
-    double ms = Ms(t0);
-    state.SetIterationTime(ms / 1000.0);
-    total += ms;
-    const Ground::BuildTimes& b = Ground::instance->buildTimes();
-    sum.meshMs += b.meshMs;
-    sum.propsMs += b.propsMs;
-    sum.navMs += b.navMs;
+    total += TimedLoad(*run, state, sum);
     state.PauseTiming();
     run.reset();
     state.ResumeTiming();
@@ -104,16 +110,7 @@ void BM_LevelStartWarm(benchmark::State& state) {
   Ground::BuildTimes sum;
   double total = 0;
   for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    run->engine->LoadSceneNow(0);
-    run->engine->Frame();
-    double ms = Ms(t0);
-    state.SetIterationTime(ms / 1000.0);
-    total += ms;
-    const Ground::BuildTimes& b = Ground::instance->buildTimes();
-    sum.meshMs += b.meshMs;
-    sum.propsMs += b.propsMs;
-    sum.navMs += b.navMs;
+    total += TimedLoad(*run, state, sum);
   }
   ReportBuild(state, sum, total);
 }
