@@ -16,29 +16,48 @@
 #include "game/level/Zone.h"
 #include "game/road/Road.h"
 #include "game/terrain/Ground.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/RenderSettings.h"
+#include "game/core/PoolManager.h"
+#include "game/terrain/Critter.h"
+#include "game/terrain/DaySystem.h"
+#include "game/terrain/DaySystemAgent.h"
+#include "game/terrain/MeshCombiner.h"
+#include "game/terrain/Plane.h"
+#include "game/terrain/Wind.h"
+#include "game/terrain/WindAgent.h"
 
 using namespace cw;
 
 namespace {
 
+// The real level scene, headless, for `level` levels completed, after two frames.
+struct RealLevel {
+  cwtest::TempDir data;
+  std::unique_ptr<Engine> engine;
+  explicit RealLevel(int level) {
+    EngineConfig c = cwtest::TestConfig();
+    c.dataDir = data.path();
+    engine = std::make_unique<Engine>(c);
+    PlatformOptions headless;
+    headless.mode = PlatformMode::Headless;
+    std::string error;
+    EXPECT_TRUE(InstallPlatform(*engine, headless, error)) << error;
+    engine->AddModule(std::make_unique<PhysicsModule>());
+    engine->store().SetInt("level", level);
+    EXPECT_TRUE(engine->LoadSceneList(&error)) << error;
+    EXPECT_TRUE(engine->LoadSceneNow(0, &error)) << error;
+    engine->Frame();
+    engine->Frame();
+  }
+};
+
 TEST(RealLevels, EveryLocationLaysAFinishedGround) {
   std::set<const Zone*> locations;
   for (int level = 0; level < 6; ++level) {
     SCOPED_TRACE("level index " + std::to_string(level));
-    cwtest::TempDir data;
-    EngineConfig c = cwtest::TestConfig();
-    c.dataDir = data.path();
-    Engine engine(c);
-    PlatformOptions headless;
-    headless.mode = PlatformMode::Headless;
-    std::string error;
-    ASSERT_TRUE(InstallPlatform(engine, headless, error)) << error;
-    engine.AddModule(std::make_unique<PhysicsModule>());
-    engine.store().SetInt("level", level);
-    ASSERT_TRUE(engine.LoadSceneList(&error)) << error;
-    ASSERT_TRUE(engine.LoadSceneNow(0, &error)) << error;
-    engine.Frame();
-    engine.Frame();
+    RealLevel run(level);
 
     Ground* g = Ground::instance.Get();
     ASSERT_NE(g, nullptr);
@@ -88,6 +107,64 @@ TEST(RealLevels, EveryLocationLaysAFinishedGround) {
     }
   }
   EXPECT_GE(locations.size(), 4u) << "four locations at least";
+}
+
+TEST(RealLevels, LevelsAlternateDayAndNightWithTheirSceneryAlive) {
+  for (int level = 0; level < 8; ++level) {
+    SCOPED_TRACE("level index " + std::to_string(level));
+    RealLevel run(level);
+    Scene& scene = run.engine->scene();
+    const bool day = level % 2 == 0;
+    ASSERT_EQ(DaySystem::IsDay(), day);
+    EXPECT_EQ(RenderSettings::ambientIntensity, day ? 1.0f : 0.5f);
+    if (!day) {
+      EXPECT_NE(PostProcessVolume::main()->profile, LevelManager::CurrentLevel().location->postProcessing)
+          << "the location's night look";
+    }
+
+    // What belongs to one time of day shows then only: the vehicle's lights, and every part of a
+    // prop handed out by the pool.
+    std::vector<DaySystemAgent*> agents;
+    scene.FindObjectsOfType(agents, true);
+    int shown = 0;
+    for (DaySystemAgent* a : agents) {
+      GameObject* owner = PoolManager::InstanceOf(&a->gameObject());
+      if (owner && owner != &a->gameObject() && !owner->activeSelf()) continue;  // in the pool
+      EXPECT_EQ(a->gameObject().activeSelf(), day != a->activeAtNight) << a->gameObject().name();
+      shown += a->gameObject().activeSelf();
+    }
+    EXPECT_GT(shown, 0);
+    EXPECT_FALSE(scene.Find("Vehicle/NightLights", true)->activeSelf() == day);
+
+    // Everything that sways has joined the wind once; every animal waits for the vehicle.
+    Wind* wind = Wind::instance.Get();
+    ASSERT_NE(wind, nullptr);
+    std::vector<WindAgent*> swaying;
+    scene.FindObjectsOfType(swaying);
+    EXPECT_GT(swaying.size(), 50u);
+    std::set<WindAgent*> joined;
+    for (auto& a : wind->agents) EXPECT_TRUE(joined.insert(a.Get()).second) << "joined twice";
+    for (WindAgent* a : swaying) EXPECT_TRUE(joined.count(a)) << a->gameObject().name();
+    std::vector<Critter*> animals;
+    scene.FindObjectsOfType(animals);
+    EXPECT_FALSE(animals.empty());
+
+    // Merged pieces draw as one mesh each; the biplanes wait at their posts.
+    std::vector<MeshCombiner*> combiners;
+    scene.FindObjectsOfType(combiners);
+    EXPECT_GE(combiners.size(), 3u) << "the biplanes at least";
+    for (MeshCombiner* m : combiners) {
+      std::vector<MeshRenderer*> renderers;
+      m->gameObject().GetComponentsInChildren(renderers, true);
+      ASSERT_EQ(renderers.size(), 1u) << m->gameObject().name();
+      EXPECT_GT(renderers[0]->currentMesh()->vertexCount(), 100);
+      EXPECT_TRUE(renderers[0]->sharedMaterial->vertexColors);
+    }
+    std::vector<Plane*> planes;
+    scene.FindObjectsOfType(planes);
+    EXPECT_EQ(planes.size(), 3u);
+    for (Plane* p : planes) EXPECT_FALSE(p->active);
+  }
 }
 
 }  // namespace
