@@ -5,11 +5,10 @@
 // merge, instanced and one call per object.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "LevelRun.h"
 #include "engine/Engine.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Template.h"
@@ -34,40 +33,12 @@ namespace {
 
 constexpr int kLongestLevel = 5;  // level06: 16 tiles, three ground tiles of canyon
 
-struct Run {
-  std::filesystem::path dir;
-  std::unique_ptr<Engine> engine;
-  RenderModule* render = nullptr;
-  ~Run() {
-    engine.reset();
-    std::filesystem::remove_all(dir);
-  }
-};
-
-std::unique_ptr<Run> MakeRun(PlatformMode mode, const char* name) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  auto r = std::make_unique<Run>();
-  r->dir = std::filesystem::temp_directory_path() / name;
-  EngineConfig c;
-  c.deterministic = true;
-  c.dataDir = r->dir;
-  r->engine = std::make_unique<Engine>(c);
-  PlatformOptions o;
-  o.mode = mode;
-  o.frames = 1;
-  std::string error;
-  InstallPlatform(*r->engine, o, error);
-  r->render = r->engine->GetModule<RenderModule>();
-  r->engine->AddModule(std::make_unique<PhysicsModule>());
-  r->engine->LoadSceneList(&error);
-  return r;
-}
+using Run = cwbench::LevelRun;
 
 // The longest level with the camera high over the whole ground, so that every agent is on screen
 // and sways, and every animal sent running.
 std::unique_ptr<Run> EverythingMoving(const char* name) {
-  auto run = MakeRun(PlatformMode::Headless, name);
-  run->engine->store().SetInt("level", kLongestLevel);
+  auto run = cwbench::MakeLevelRun(kLongestLevel, PlatformMode::Headless, name);
   run->engine->LoadSceneNow(0);
   run->engine->Frame();
   Scene& s = run->engine->scene();
@@ -127,7 +98,7 @@ BENCHMARK(BM_WindAllAgents)->Unit(benchmark::kMicrosecond);
 void BM_CombinerDrawCalls(benchmark::State& state) {
   const int copies = static_cast<int>(state.range(0));
   const bool instancing = state.range(1) != 0;
-  auto run = MakeRun(PlatformMode::Screenshot, "cw-bench-scenery-combine");
+  auto run = cwbench::MakeLevelRun(0, PlatformMode::Screenshot, "cw-bench-scenery-combine");
   if (!run->render || !run->render->hasDevice()) {
     state.SkipWithError("no GL ES 3 context (SDL offscreen driver with Mesa needed)");
     return;
