@@ -10,18 +10,24 @@
 #include "engine/data/Codec.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
 #include "game/hud/Sticker.h"
+#include "game/hud/UIAnimationHelper.h"
 #include "game/hud/UICounter.h"
-#include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
+#include "game/level/MainMenu.h"
+#include "game/level/ResultsTab.h"
 #include "game/road/Road.h"
 #include "game/terrain/DaySystem.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
+#include "game/widgets/UIButton.h"
 
 namespace cw {
 
@@ -63,6 +69,67 @@ struct StickDriver {
     moveDue = false;
   }
 };
+
+Vec2 ScreenCentre() { return {static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f}; }
+
+// Plays a script's events that are due at game time `t`, and keeps a held stick deflected.
+struct ScriptPlayer {
+  const std::vector<ScriptEvent>& script;
+  StickDriver stick;
+  size_t next = 0;
+  void BeforeFrame(ScriptedInput* input, Engine& engine, double t, bool ignore) {
+    bool wasDown = stick.down;
+    for (; next < script.size() && script[next].t <= t + 1e-9; ++next) {
+      const ScriptEvent& e = script[next];
+      if (!input || ignore) continue;
+      const Vec2 at = e.at.value_or(ScreenCentre());
+      if (e.joystick) stick.Set(*input, *e.joystick);
+      if (e.press) input->Press(at);
+      if (e.release) input->Release(at);
+      if (e.key) input->Key(*e.key);
+    }
+    if (input) stick.Hold(*input, engine, stick.down && !wasDown);
+  }
+};
+
+// Taps as a finger does: down in one frame, up in the next.
+struct Tapper {
+  bool releaseDue = false;
+  Vec2 at{0};
+  // Called once per frame before anything else is queued.
+  void Step(ScriptedInput& in) {
+    if (!releaseDue) return;
+    in.Release(at);
+    releaseDue = false;
+  }
+  bool Tap(ScriptedInput& in, Vec2 p) {
+    if (releaseDue) return false;
+    in.Press(p);
+    at = p;
+    releaseDue = true;
+    return true;
+  }
+};
+
+// Whether play has started in this scene: the start screen waits for a tap on a first load.
+bool PlayStarted() {
+  MainMenu* m = MainMenu::instance.Get();
+  return !m || m->gameStarted();
+}
+
+// The next-level button once it has slid into view, and the screen point at its centre.
+UIButton* NextLevelButton(Vec2& screenPoint) {
+  ResultsTab* r = ResultsTab::instance.Get();
+  UIAnimationHelper* h = r && r->finished() ? r->nextLevelButton.Get() : nullptr;
+  if (!h || !h->showing() || glm::length(h->ShowPosition() - h->transform().position()) > 2.0f) return nullptr;
+  UIButton* b = h->gameObject().GetComponentInChildren<UIButton>();
+  RectTransform* rt = b ? b->GetComponent<RectTransform>() : nullptr;
+  Canvas* canvas = rt ? rt->canvas() : nullptr;
+  if (!canvas || !b->isActiveAndEnabled()) return nullptr;
+  const Vec3 p = rt->transform().position();
+  screenPoint = canvas->CanvasToScreen(Vec2(p.x, p.y) + rt->rect().center());
+  return b;
+}
 
 struct LevelStats {
   int level = -1;
@@ -123,8 +190,11 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   // A script that steers drives like a player in the window: no forced movement then.
   bool steers = std::any_of(script.begin(), script.end(), [](const ScriptEvent& e) { return e.joystick.has_value(); });
   bool forced = !opt.idle && !steers;
-  StickDriver stick;
-  size_t next = 0;
+  // Without a script (or when idle) the runner plays the start screen and the results itself.
+  bool autoTaps = opt.inputFile.empty() || opt.idle;
+  ScriptPlayer player{script};
+  Tapper tapper;
+  double lastButtonTap = -1e9;
   int levelsDone = 0;
   int scenes = -1;
   long long levelStartFrame = 0;
@@ -132,7 +202,11 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   double sumMs = 0, maxMs = 0;
   long long frames = 0;  // many levels in a row may pass an int's range
   int completionsAtStart = LevelManager::completionsThisRun();
-  bool fell = false;
+  const int fallsAtStart = PlayerController::fallsThisRun();
+  const int spentAtStart = PlayerController::nutsSpentThisRun();
+  const int failuresAtStart = PlayerController::failuresThisRun();
+  Json stars = nullptr;
+  bool failed = false;
   for (; (maxFrames <= 0 || frames < maxFrames) && !engine.quitRequested(); ++frames) {
     if (engine.scenesLoaded() != scenes) {  // a level (re)started
       scenes = engine.scenesLoaded();
@@ -141,22 +215,29 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
       stats.level = LevelManager::instance ? LevelManager::CurrentLevelID() : -1;
       stats.grabbedBefore = GrabObject::carsGrabbedThisRun();
       stats.thrownBefore = GrabObject::carsThrownThisRun();
-      if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(forced);
+      lastButtonTap = -1e9;
+      // A steering script is the player's thumb from the first frame: the stick is there at once.
+      if (steers)
+        if (Joystick* j = engine.scene().FindObjectOfType<Joystick>(true)) j->gameObject().SetActive(true);
     }
     if (levelCap > 0 && frames - levelStartFrame >= levelCap) break;
     double t = engine.time().time;
-    bool wasDown = stick.down;
-    for (; next < script.size() && script[next].t <= t + 1e-9; ++next) {
-      const ScriptEvent& e = script[next];
-      if (!input || opt.idle) continue;
-      const Vec2 at = e.at.value_or(
-          Vec2{static_cast<float>(Screen::width()) * 0.5f, static_cast<float>(Screen::height()) * 0.5f});
-      if (e.joystick) stick.Set(*input, *e.joystick);
-      if (e.press) input->Press(at);
-      if (e.release) input->Release(at);
-      if (e.key) input->Key(*e.key);
+    if (input) tapper.Step(*input);
+    player.BeforeFrame(input, engine, t, opt.idle);
+    if (input && autoTaps) {
+      Vec2 at;
+      if (!PlayStarted()) {
+        tapper.Tap(*input, ScreenCentre());
+      } else if (!opt.idle && !MainMenu::Switching() && NextLevelButton(at) && t - lastButtonTap >= 0.5) {
+        if (tapper.Tap(*input, at)) lastButtonTap = t;  // again if a tap went astray
+      }
     }
-    if (input) stick.Hold(*input, engine, stick.down && !wasDown);
+    // Forced movement holds from the start of play to the level's end, whatever the start-up
+    // list of the scene does with it; a steering script has none.
+    if (PlayerController* p = PlayerController::instance.Get()) {
+      if (steers) p->SetForcedMovement(false);
+      else if (forced && PlayStarted() && !ResultsTab::LevelCompleted()) p->SetForcedMovement(true);
+    }
     LevelStats before = Snapshot(stats);
     double t0 = NowMs();
     engine.Frame();
@@ -167,20 +248,21 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
       ++levelsDone;
       stats = before;  // the finished level's figures, from just before its end
       stats.reachedEnd = true;
+      if (ResultsTab* r = ResultsTab::instance.Get(); r && r->completed()) stars = r->starValue();
       if (levelsDone >= opt.levels) {
         ++frames;
         break;
       }
       continue;
     }
-    stats = Snapshot(stats);
-    PlayerController* p = PlayerController::instance.Get();
-    if (p && p->transform().position().y < LevelInfo::groundOffset.y) {
-      fell = true;
+    if (!ResultsTab::LevelCompleted()) stats = Snapshot(stats);
+    if (PlayerController::failuresThisRun() > failuresAtStart) {  // out of nuts: the level is lost
+      failed = true;
       ++frames;
       break;
     }
   }
+  const int falls = PlayerController::fallsThisRun() - fallsAtStart;
 
   Json out;
   out["frames"] = frames;
@@ -192,7 +274,7 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["objects"] = engine.scene().objectCount();
   out["level"] = stats.level;
   out["reachedEnd"] = stats.reachedEnd;
-  out["fell"] = fell;
+  out["fell"] = falls > 0;
   out["tilesBroken"] = stats.tilesBroken;
   out["vehicleZ"] = stats.vehicleZ;
   out["storedLevel"] = engine.store().GetInt("level", 0);
@@ -202,6 +284,11 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
   out["nutsWon"] = stats.nutsWon;
   out["isDay"] = frames ? stats.isDay : DaySystem::IsDay();
+  out["stars"] = stars;
+  out["failed"] = failed;
+  out["falls"] = falls;
+  out["nutsSpent"] = PlayerController::nutsSpentThisRun() - spentAtStart;
+  out["scenesLoaded"] = engine.scenesLoaded();
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);
@@ -210,6 +297,12 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   std::fflush(stderr);
   std::printf("%s\n", out.dump().c_str());
   return 0;
+}
+
+int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const std::vector<ScriptEvent>& script) {
+  ScriptPlayer player{script};
+  return RunPlatform(engine, platform,
+                     [&] { player.BeforeFrame(Input::script(), engine, engine.time().time, false); });
 }
 
 }  // namespace cw

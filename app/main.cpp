@@ -81,5 +81,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (platform.mode == PlatformMode::Headless) return RunHeadlessGame(engine, opt, script, platform.frames);
+  if (platform.mode == PlatformMode::Screenshot && !opt.inputFile.empty())
+    return RunScreenshotScript(engine, platform, script);
   return RunPlatform(engine, platform);
 }

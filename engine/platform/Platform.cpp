@@ -74,11 +74,17 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
   return true;
 }
 
-int RunPlatform(Engine& engine, const PlatformOptions& options) {
+int RunPlatform(Engine& engine, const PlatformOptions& options, const std::function<void()>& beforeFrame) {
   RenderModule* render = engine.GetModule<RenderModule>();
+  const auto before = [&beforeFrame] {
+    if (beforeFrame) beforeFrame();
+  };
   switch (options.mode) {
     case PlatformMode::Headless:
-      for (int i = 0; (options.frames == 0 || i < options.frames) && !engine.quitRequested(); ++i) engine.Frame();
+      for (int i = 0; (options.frames == 0 || i < options.frames) && !engine.quitRequested(); ++i) {
+        before();
+        engine.Frame();
+      }
       return 0;
     case PlatformMode::Screenshot: {
       if (render == nullptr || !render->hasDevice()) {
@@ -86,6 +92,7 @@ int RunPlatform(Engine& engine, const PlatformOptions& options) {
         return 1;
       }
       for (int i = 0; i < options.frames && !engine.quitRequested(); ++i) {
+        before();
         if (i == options.frames - 1) render->RequestCapture();
         engine.Frame(engine.config().frameTime);
       }
@@ -98,6 +105,7 @@ int RunPlatform(Engine& engine, const PlatformOptions& options) {
     }
     case PlatformMode::Window:
       for (int i = 0; (options.frames == 0 || i < options.frames) && !engine.quitRequested(); ++i) {
+        before();
         engine.Frame();
         // Minimised: nothing is presented, so nothing paces the loop.
         if (render != nullptr && render->device() != nullptr && !render->device()->CanDraw()) SDL_Delay(50);

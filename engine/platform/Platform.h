@@ -13,6 +13,7 @@
 // module's BeginFrame) and the RenderModule: with a GL device on a window (Window), on SDL's
 // offscreen driver (Screenshot), or without any device (Headless: no SDL, no GL, culling only).
 // Add other modules after it. Screen::width()/height() follow the surface (or the requested size).
+#include <functional>
 #include <string>
 
 #include "engine/platform/PlatformOptions.h"
@@ -27,7 +28,8 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
 // Runs frames: Window until the window closes or Engine::Quit (or `frames` frames when given);
 // Headless `frames` frames (0: until Engine::Quit); Screenshot `frames` frames of the configured
 // frame time, then writes the last one to the PNG. Returns the process exit code (0 success).
-int RunPlatform(Engine& engine, const PlatformOptions& options);
+// `beforeFrame`, when given, runs before every frame (a tool queueing its input).
+int RunPlatform(Engine& engine, const PlatformOptions& options, const std::function<void()>& beforeFrame = {});
 
 // Folder of the shader sources: <assets>/shaders.
 std::string ShaderDirectory();

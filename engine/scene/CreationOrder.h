@@ -23,5 +23,8 @@ inline constexpr int kRectTransform = -1000;
 inline constexpr int kGraphic = -900;
 // Everything else.
 inline constexpr int kDefault = 0;
+// The screen mask reads the main camera's aspect when created, so it comes after the
+// cameras have switched on.
+inline constexpr int kScreenMask = 100;
 
 }  // namespace cw::CreationOrder

@@ -1,23 +1,37 @@
 #include "game/vehicle/PlayerController.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
+#include "engine/core/AppStatic.h"
 #include "engine/data/Describe.h"
+#include "engine/data/Template.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "engine/ui/Joystick.h"
+#include "game/core/PoolManager.h"
+#include "game/hud/UICounter.h"
+#include "game/level/LevelInfo.h"
+#include "game/level/LevelManager.h"
+#include "game/level/MainMenu.h"
+#include "game/level/ResultsTab.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/Scanner.h"
 
 namespace cw {
 
 void PlayerController::Awake() {
+  // The renderers that flicker after a fall: the vehicle's own and its active parts'.
+  std::vector<MeshRenderer*> found;
+  gameObject().GetComponentsInChildren(found);
+  renderers.assign(found.begin(), found.end());
   instance = this;
   myRigidbody = GetComponent<Rigidbody>();
   collider = GetComponent<Collider>();
@@ -43,6 +57,18 @@ void PlayerController::SetFriction(float fric) {
   mat->staticFriction = fric;  // the collider shares `mat`: contacts see the change next step
 }
 
+void PlayerController::RequestGrip(const Component& tile, float friction) {
+  grip_.Request(tile, friction);
+  SetFriction(grip_.Friction());
+}
+
+void PlayerController::ReleaseGrip(const Component& tile) {
+  grip_.Release(tile);
+  SetFriction(grip_.Friction());
+}
+
+float PlayerController::friction() const { return mat->dynamicFriction; }
+
 void PlayerController::SetInputOverride(bool active, Vec2 value) {
   overrideInput_ = active;
   overrideValue_ = value;
@@ -62,6 +88,7 @@ void PlayerController::Update() {
   // after the press no tap, whatever the rounding of the clock.
   if (Input::GetMouseButtonDown(0)) lastTapTime = Time::timeAsDouble();
   if (Input::GetMouseButtonUp(0) && Time::timeAsDouble() - lastTapTime < kTapTime - 1e-6) SwitchHands(nullptr);
+  CheckFall();
 }
 
 void PlayerController::OnDisable() {
@@ -134,7 +161,14 @@ float PlayerController::CurrentPushFactor() const {
   return car ? PushFactor(car->Mass(), minPushMass, maxPushMass) : 1.0f;
 }
 
-void PlayerController::FixedUpdate() { SetForces(Time::fixedDeltaTime()); }
+void PlayerController::FixedUpdate() {
+  // With its collider off (the flicker after a fall) the vehicle stands on no tile.
+  if (!grip_.empty() && !(collider && collider->isActiveAndEnabled())) {
+    grip_.Clear();
+    SetFriction(0);
+  }
+  SetForces(Time::fixedDeltaTime());
+}
 
 float PlayerController::HeadingError(const Vec3& d, const Vec3& f) { return SignedAngle(d, f, kUp); }
 
@@ -180,12 +214,86 @@ void PlayerController::SetForces(float deltaTime) {
   rb->SetVelocity(f * (speed * g * std::cos(glm::radians(a))) + Vec3(0, v.y, 0));
 }
 
+// --- Falls and nut spending ---------------------------------------------------------------
+
+namespace {
+constexpr float kFailLock = 100;  // seconds without fall handling while the level switches
+AppStatic<int> falls(0);
+AppStatic<int> nutsSpent(0);
+AppStatic<int> failures(0);
+}  // namespace
+
+int PlayerController::fallsThisRun() { return *falls; }
+int PlayerController::nutsSpentThisRun() { return *nutsSpent; }
+int PlayerController::failuresThisRun() { return *failures; }
+
+void PlayerController::CheckFall() {
+  if (transform().position().y < LevelInfo::groundOffset.y) OnGroundTouched();
+}
+
+void PlayerController::OnGroundTouched() {
+  // The results are showing: driving off the far end is no failure and costs nothing.
+  if (ResultsTab::LevelCompleted()) return;
+  if (Time::time() - lastDamageTime < damageCooldown) return;
+  ++*falls;
+  UICounter* nuts = nutCounter.Get();
+  if (nuts && nuts->Substract()) {
+    ++*nutsSpent;
+    // A flicker still running would switch the collider back on in the middle of this one.
+    if (flickering_) StopRoutine(flicker_);
+    flickering_ = true;
+    flicker_ = StartRoutine(DamageFlickering());
+    if (damageParticle) PoolManager::Create(*damageParticle, transform().position());
+    lastDamageTime = Time::time();
+    if (Rigidbody* rb = myRigidbody.Get()) {
+      const Vec3 v = rb->velocity();
+      rb->SetVelocity({v.x, force, v.z});
+    }
+    return;
+  }
+  ++*failures;
+  lastDamageTime = Time::time() + kFailLock;
+  LevelManager::FailLevel();
+  MainMenu::SwitchLevel();
+}
+
+Routine PlayerController::DamageFlickering() {
+  float i = 0;
+  if (Collider* c = collider.Get()) c->SetEnabled(false);
+  int lastFlick = 0;
+  for (;;) {
+    if (i >= damageCooldown) {
+      SetRenderersOn(true, false);
+      if (Collider* c = collider.Get()) c->SetEnabled(true);
+      flickering_ = false;
+      co_return;
+    }
+    const float moments = i * flickeringFrequency;
+    if (moments > static_cast<float>(lastFlick)) {
+      lastFlick = moments < static_cast<float>(INT_MAX) ? static_cast<int>(std::ceil(moments)) : INT_MAX;
+      SetRenderersOn(false, true);
+    }
+    co_await NextFrame{};
+    i += Time::deltaTime();
+  }
+}
+
+void PlayerController::SetRenderersOn(bool on, bool toggle) {
+  for (auto& r : renderers)
+    if (MeshRenderer* m = r.Get()) m->SetEnabled(toggle ? !m->enabled() : on);
+}
+
+// ----------------------------------------------------------------------------------------------
+
 void PlayerController::Describe(TypeBuilder<PlayerController>& d) {
   d.Field("customGravityAcc", &PlayerController::customGravityAcc).Field("speed", &PlayerController::speed);
   d.Field("angularSpeed", &PlayerController::angularSpeed).Field("wheels", &PlayerController::wheels);
   d.Field("minPushMass", &PlayerController::minPushMass).Field("maxPushMass", &PlayerController::maxPushMass);
   d.Field("joint", &PlayerController::joint).Field("bottomPoint", &PlayerController::bottomPoint);
   d.Field("topPoint", &PlayerController::topPoint);
+  d.Field("damageCooldown", &PlayerController::damageCooldown).Field("force", &PlayerController::force);
+  d.Field("flickeringFrequency", &PlayerController::flickeringFrequency);
+  d.Field("damageParticle", &PlayerController::damageParticle).Field("nutCounter", &PlayerController::nutCounter);
   d.Property("forcedMovement", &PlayerController::forcedMovement, &PlayerController::SetForcedMovement);
   d.Op("SetFriction", &PlayerController::SetFriction).Op("SetForcedMovement", &PlayerController::SetForcedMovement);
 }

@@ -8,6 +8,8 @@
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "engine/time/Routine.h"
+#include "game/vehicle/GripRequests.h"
 
 namespace cw {
 
@@ -15,8 +17,11 @@ class Camera;
 class Collider;
 class GrabObject;
 class Joystick;
+class MeshRenderer;
 class PhysicsMaterial;
 class Rigidbody;
+class Template;
+class UICounter;
 
 class PlayerController : public Component {
  public:
@@ -35,6 +40,16 @@ class PlayerController : public Component {
   // Seconds the hands take from one end to the other.
   static constexpr float kHandsTime = 0.5f;
 
+  // Falls. Below the ground level the vehicle spends a nut from `nutCounter`, is thrown up at
+  // `force`, and for `damageCooldown` s flickers `flickeringFrequency` times a second and passes
+  // through everything; further falls in that time are ignored. With no nut left the level
+  // fails and is played again. Once the level is completed falls no longer count.
+  float damageCooldown = 0;
+  float force = 0;
+  float flickeringFrequency = 0;
+  std::shared_ptr<const Template> damageParticle;
+  Ref<UICounter> nutCounter;
+
   static inline Ref<PlayerController> instance;
 
   bool forcedMovement() const { return forcedMovement_; }
@@ -42,6 +57,11 @@ class PlayerController : public Component {
   Vec3 Velocity() const;
   Vec3 AngularVelocity() const;
   void SetFriction(float fric);
+  // Grip asked for by a tile while the vehicle is on it; the friction follows the
+  // requests still standing (see GripRequests).
+  void RequestGrip(const Component& tile, float friction);
+  void ReleaseGrip(const Component& tile);
+  float friction() const;
 
   // The joystick input of this frame after scaling to length 1 at most.
   const Vec2& input() const { return input_; }
@@ -62,6 +82,13 @@ class PlayerController : public Component {
   // The steering law's heading error in degrees for a desired direction d and forward f.
   static float HeadingError(const Vec3& d, const Vec3& f);
 
+  // Whether the damage flicker runs (the vehicle passes through everything meanwhile).
+  bool flickering() const { return flickering_; }
+  // Falls handled, nuts spent on them and levels failed by them in this run (for tools).
+  static int fallsThisRun();
+  static int nutsSpentThisRun();
+  static int failuresThisRun();
+
   void Awake() override;
   void Start() override;
   void Update() override;
@@ -73,6 +100,10 @@ class PlayerController : public Component {
   void SetForces(float deltaTime);
   void SwitchHands(GrabObject* test);
   Routine Hands(bool isUp, float time, uint64_t token);
+  void CheckFall();
+  void OnGroundTouched();
+  Routine DamageFlickering();
+  void SetRenderersOn(bool on, bool toggle);
 
   Ref<Rigidbody> myRigidbody;
   Vec2 input_{0};
@@ -88,6 +119,12 @@ class PlayerController : public Component {
   double lastTapTime = 0;
   bool overrideInput_ = false;
   Vec2 overrideValue_{0};
+  GripRequests grip_;
+
+  float lastDamageTime = 0;
+  std::vector<Ref<MeshRenderer>> renderers;
+  RoutineHandle flicker_ = 0;
+  bool flickering_ = false;
 };
 
 }  // namespace cw

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "StraightDriveAssets.h"
 #include "TestSupport.h"
 #include "engine/store/Store.h"
 
@@ -93,7 +94,11 @@ std::vector<fs::path> DamagedCopies(const fs::path& dir) {
 }
 
 std::string Args(const fs::path& dir, const std::string& more) {
-  return "--headless --seed 3 --data-dir " + dir.string() + " --watch Canvas/LevelLabel:Text.text " + more;
+  // Any stored level must be one that forced movement finishes.
+  static const cwtest::TempDir copy;
+  static const fs::path assets = cwtest::StraightDriveAssets(copy);
+  return "--headless --seed 3 --assets " + assets.string() + " --data-dir " + dir.string() +
+         " --watch Canvas/LevelLabel:Text.text " + more;
 }
 
 void PlayOn(const BadSave& c) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "StraightDriveAssets.h"
 #include "TestSupport.h"
 
 namespace {
@@ -112,13 +113,15 @@ TEST_F(Runner, AJoystickScriptSteersTheVehicleLikeAThumb) {
 }
 
 TEST_F(Runner, WithoutFramesEachLevelGetsItsOwnTimeAndFramesCapTheWholeRun) {
-  RunResult many = Crumbleway(Args("--levels 30"));
+  cwtest::TempDir copy;
+  const std::string plain = " --assets " + cwtest::StraightDriveAssets(copy).string();
+  RunResult many = Crumbleway(Args("--levels 30" + plain));
   ASSERT_EQ(many.code, 0) << many.out;
   ASSERT_GT(many.last["seconds"].get<double>(), 600.0) << "the levels take longer than one level's time";
   EXPECT_EQ(many.last["levelsCompleted"], 30);
   EXPECT_EQ(many.last["storedLevel"], 30);
 
-  RunResult capped = Crumbleway(Args("--levels 30 --frames 3000"));
+  RunResult capped = Crumbleway(Args("--levels 30 --frames 3000" + plain));
   ASSERT_EQ(capped.code, 0) << capped.out;
   EXPECT_EQ(capped.last["frames"], 3000);
   EXPECT_LT(capped.last["levelsCompleted"].get<int>(), 30);

@@ -2,9 +2,9 @@
 #include <nlohmann/json.hpp>
 
 #include "GameFixture.h"
-#include "engine/physics/PhysicsModule.h"
-#include "engine/platform/Platform.h"
+#include "RealLevel.h"
 #include "game/level/LevelManager.h"
+#include "game/level/MainMenu.h"
 #include "game/road/Road.h"
 #include "game/vehicle/PlayerController.h"
 
@@ -12,23 +12,7 @@ using namespace cw;
 
 namespace {
 
-struct RealLevel : ::testing::Test {
-  cwtest::TempDir data;
-  std::unique_ptr<Engine> engine;
-  void SetUp() override {
-    EngineConfig c = cwtest::TestConfig();
-    c.frameTime = 1.0f / 60.0f;
-    c.dataDir = data.path();
-    engine = std::make_unique<Engine>(c);
-    PlatformOptions headless;
-    headless.mode = PlatformMode::Headless;
-    std::string error;
-    ASSERT_TRUE(InstallPlatform(*engine, headless, error)) << error;
-    engine->AddModule(std::make_unique<PhysicsModule>());
-    ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
-    ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
-  }
-};
+using RealLevel = cwtest::RealLevelFixture;
 
 TEST_F(RealLevel, ForcedMovementReachesTheEndOfLevelZeroBeforeTheCollapse) {
   ASSERT_TRUE(PlayerController::instance);
@@ -42,6 +26,9 @@ TEST_F(RealLevel, ForcedMovementReachesTheEndOfLevelZeroBeforeTheCollapse) {
   }
   ASSERT_EQ(LevelManager::completionsThisRun(), 1) << "the end tile was not reached";
   EXPECT_GT(lowest, -1.0f) << "the vehicle stayed on the road";
+  // What the results panel's next-level button does; the scene loads again after the switch.
+  MainMenu::SwitchLevel();
+  for (int i = 0; engine->scenesLoaded() < 2 && i < 3 * 60; ++i) engine->Frame();
 
   EXPECT_EQ(engine->store().GetInt("level", -1), 1);
   std::vector<nlohmann::json> lines;

@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/PngWriter.h"
@@ -89,7 +91,12 @@ bool NutGold(Rgb c) { return c.r > 200 && c.g > 120 && c.g < 225 && c.b < 110; }
 bool White(Rgb c) { return c.r > 235 && c.g > 235 && c.b > 235; }
 
 TEST_F(HudRender, TheCountersAndALandingStickerAreDrawn) {
-  engine->RunFrames(29);
+  // Past the start screen: a tap starts play, and the white flash over everything fades in a second.
+  ASSERT_TRUE(Input::script());
+  Input::script()->Press({kWidth / 2, kHeight / 2});
+  engine->Frame();
+  Input::script()->Release({kWidth / 2, kHeight / 2});
+  engine->RunFrames(70);
   Draw("hud_start.png");
   UICounter* nuts = Sticker::NutCounter();
   ASSERT_TRUE(nuts);

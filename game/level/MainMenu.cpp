@@ -1,0 +1,125 @@
+#include "game/level/MainMenu.h"
+
+#include <algorithm>
+
+#include "engine/Engine.h"
+#include "engine/anim/Animator.h"
+#include "engine/data/Describe.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/Scheduler.h"
+#include "engine/time/Time.h"
+#include "engine/ui/RectTransform.h"
+#include "game/level/Hint.h"
+#include "game/level/MaskController.h"
+#include "game/vehicle/PlayerController.h"
+#include "game/widgets/Fader.h"
+
+namespace cw {
+
+namespace {
+
+constexpr Color kWhite{1, 1, 1, 1};
+constexpr float kLogoSpeed = 10;    // share of the remaining way per second
+constexpr float kLaterOpening = 0.05f;  // of fully open, around the vehicle on later loads
+
+// An object of the scene that asked for a switch: it goes with that scene, so the guard never
+// outlives the reload it stands for (nor a scene replaced some other way).
+AppStatic<Ref<GameObject>> switchPending;
+
+}  // namespace
+
+void MainMenu::SwitchLevel() {
+  if (!Engine::HasCurrent()) return;
+  Engine& engine = Engine::Current();
+  Scene& scene = engine.scene();
+  // Once per scene: the end trigger firing again, a second tap or a fall during the wait
+  // would each start another reload, and a reload of the next scene inside its own first second.
+  if (scene.unloading() || *switchPending) return;
+  switchPending = scene.CreateObject("LevelSwitch");
+  if (MaskController* mask = MaskController::instance.Get()) {
+    mask->shiftLock = true;
+    mask->shift = {0, 0};
+    mask->SetScale(0);
+  }
+  engine.scheduler().AfterRealtime(kSwitchMilliseconds, [&engine] { engine.LoadScene(0); });
+}
+
+bool MainMenu::Switching() { return static_cast<bool>(*switchPending); }
+
+void MainMenu::Awake() { instance = this; }
+
+void MainMenu::Start() {
+  maskController = scene().FindObjectOfType<MaskController>();
+  if (*secondScenePerLaunch) {
+    Hint::ShowHint(2);
+    if (Fader* f = whiteFlash.Get()) f->FadeOff(0);
+    HideLogo();
+    if (Fader* f = tapToPlayText.Get()) f->FadeOff(0);
+    if (MaskController* m = maskController.Get()) {
+      m->ResetMaterial();
+      m->SetScale(kLaterOpening);
+    }
+    StartGame();
+    return;
+  }
+  Hint::ClearAllHints();  // every hint may show again in this run
+  secondScenePerLaunch = true;
+  if (Fader* f = whiteFlash.Get()) {
+    f->FadeOn(kWhite, 0);
+    f->FadeOff(1);
+  }
+  ShowLogo();
+  if (Fader* f = tapToPlayText.Get()) f->FadeOn(kWhite, 0);
+}
+
+void MainMenu::Update() {
+  if (RectTransform* l = logo.Get()) {
+    const Vec3 p = l->transform().position();
+    const float t = std::clamp(Time::deltaTime() * kLogoSpeed, 0.0f, 1.0f);
+    l->transform().SetPosition(p + (currentLogoPosition_ - p) * t);
+  }
+  if (Input::GetMouseButtonDown(0)) StartGame();
+}
+
+void MainMenu::ShowLogo() {
+  if (RectTransform* m = logoShowPosition.Get()) currentLogoPosition_ = m->transform().position();
+}
+
+void MainMenu::HideLogo() {
+  if (RectTransform* m = logoHidePosition.Get()) currentLogoPosition_ = m->transform().position();
+}
+
+void MainMenu::StartGame() {
+  if (gameStarted_) return;
+  HideLogo();
+  if (Fader* f = tapToPlayText.Get()) {
+    // Switched off first so it writes nothing more this frame; removed at the end of it.
+    if (Animator* a = f->GetComponent<Animator>()) {
+      a->SetEnabled(false);
+      scene().Destroy(a);
+    }
+    f->FadeOff(1);
+  }
+  gameStarted_ = true;
+  if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(true);
+  Invoke("StartupTimerInvoke", startupTime);
+}
+
+void MainMenu::StartupTimerInvoke() { onStartup.Raise(); }
+
+void MainMenu::Describe(TypeBuilder<MainMenu>& d) {
+  d.Field("logo", &MainMenu::logo)
+      .Field("logoShowPosition", &MainMenu::logoShowPosition)
+      .Field("logoHidePosition", &MainMenu::logoHidePosition)
+      .Field("tapToPlayText", &MainMenu::tapToPlayText)
+      .Field("whiteFlash", &MainMenu::whiteFlash)
+      .Field("onStartup", &MainMenu::onStartup)
+      .Field("startupTime", &MainMenu::startupTime);
+  d.Op("SwitchLevel", &MainMenu::SwitchLevelOp);
+  d.Op("StartupTimerInvoke", &MainMenu::StartupTimerInvoke);  // reached by the delayed call by name
+}
+
+CW_REGISTER_COMPONENT(MainMenu);
+
+}  // namespace cw

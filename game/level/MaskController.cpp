@@ -1,0 +1,97 @@
+#include "game/level/MaskController.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/data/Describe.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
+#include "engine/render/ScreenMask.h"
+#include "engine/scene/CreationOrder.h"
+#include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
+#include "game/vehicle/PlayerController.h"
+
+namespace cw {
+
+namespace {
+float AspectOf(const Camera* c) { return c ? c->aspect() : Screen::aspect(); }
+
+Vec3 OnPlane(const Vec3& v, const Vec3& normal) { return v - normal * glm::dot(v, normal); }
+}  // namespace
+
+void MaskController::Awake() {
+  instance = this;
+  cam = Camera::main();
+  ScreenMask::SetMaterial(maskShaderMaterial);
+  Send("_Aspect", AspectOf(cam.Get()));
+  const float aspect = AspectOf(cam.Get());
+  multiplier_ = aspect * aspect * 2;
+  Send("_Scale", multiplier_);
+  goalScale_ = scale_ = multiplier_;
+}
+
+void MaskController::Start() {
+  if (PlayerController* p = PlayerController::instance.Get()) target = &p->gameObject();
+}
+
+void MaskController::SetScale(float s) { goalScale_ = std::clamp(s, 0.0f, 1.0f) * multiplier_; }
+
+void MaskController::ResetMaterial() {
+  Send("_Scale", 0);
+  scale_ = 0;
+  goalScale_ = 0;
+}
+
+Vec2 MaskController::ScreenShift(const Vec3& d, const Vec3& forward, const Vec3& up, const Vec3& right, float aspect,
+                                 float fieldOfView) {
+  if (fieldOfView == 0 || aspect == 0) return {0, 0};
+  const float ax = SignedAngle(OnPlane(d, up), forward, up);
+  const float ay = SignedAngle(OnPlane(d, right), forward, right);
+  return {-ax / aspect / fieldOfView, ay / fieldOfView};
+}
+
+void MaskController::Update() {
+  if (scale_ != 0 && scale_ != multiplier_) {
+    Camera* c = cam.Get();
+    GameObject* t = target.Get();
+    if (!shiftLock && c && t)
+      shift = ScreenShift(t->transform().position() - c->transform().position(), c->forward(), c->up(), c->right(),
+                          c->aspect(), c->fieldOfView);
+    Send("_OffsetX", shift.x);
+    Send("_OffsetY", shift.y);
+  }
+  const float gap = goalScale_ - scale_;
+  if (gap != 0) {
+    const float t = std::clamp(Time::deltaTime() * speed / std::abs(gap), 0.0f, 1.0f);
+    // The last step lands on the goal itself, not a rounding short of it.
+    scale_ = t >= 1 ? goalScale_ : scale_ + gap * t;
+    Send("_Scale", scale_);
+  }
+}
+
+// Leaves the shared material fully open for whatever draws it next (the application quitting,
+// another scene).
+void MaskController::OnDestroy() {
+  Send("_Scale", multiplier_);
+  if (maskShaderMaterial && ScreenMask::material() == maskShaderMaterial) ScreenMask::SetMaterial(nullptr);
+}
+
+void MaskController::Send(const char* property, float value) {
+  if (maskShaderMaterial) maskShaderMaterial->SetFloat(property, value);
+}
+
+void MaskController::Describe(TypeBuilder<MaskController>& d) {
+  d.Order(CreationOrder::kScreenMask);
+  d.Field("maskShaderMaterial", &MaskController::maskShaderMaterial).Required();
+  d.Field("speed", &MaskController::speed).Field("shift", &MaskController::shift);
+  d.Field("shiftLock", &MaskController::shiftLock);
+  d.Op("SetScale", &MaskController::SetScale)
+      .Op("SetSpeed", &MaskController::SetSpeed)
+      .Op("ResetMaterial", &MaskController::ResetMaterial);
+}
+
+CW_REGISTER_COMPONENT(MaskController);
+
+}  // namespace cw
