@@ -43,10 +43,10 @@ void Wind::RemoveAgent(WindAgent* agent) {
   remove(*waiting);
 }
 
-void Wind::SetGust(const Plane* plane, float strength) {
+void Wind::SetGust(Plane* plane, float strength) {
   Wind* w = instance.Get();
   if (!w || !plane) return;
-  const Ref<Plane> key(const_cast<Plane*>(plane));
+  const Ref<Plane> key(plane);
   for (auto& [p, s] : w->gusts_)
     if (p == key) {
       s = strength;

@@ -30,7 +30,7 @@ class Wind : public Component {
   static void AddAgent(WindAgent* agent);
   static void RemoveAgent(WindAgent* agent);
   // A plane's own extra strength, standing until it sets another or clears it.
-  static void SetGust(const Plane* plane, float strength);
+  static void SetGust(Plane* plane, float strength);
   static void ClearGust(const Plane* plane);
 
   // The extra strength in force: the strongest gust, or `additionalStrength` if that is stronger.
