@@ -24,6 +24,7 @@
 #include "game/level/MainMenu.h"
 #include "game/level/ResultsTab.h"
 #include "game/road/Road.h"
+#include "game/terrain/DaySystem.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/widgets/UIButton.h"
@@ -139,6 +140,7 @@ struct LevelStats {
   int carsGrabbed = 0, carsThrown = 0;
   int nutsWon = 0;
   int humans = 0, rescued = 0;  // humans placed on the road, rescues counted
+  bool isDay = false;
 };
 
 LevelStats Snapshot(LevelStats s) {
@@ -149,6 +151,7 @@ LevelStats Snapshot(LevelStats s) {
   if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
   if (Road* r = Road::instance.Get()) s.humans = r->humansPlaced();
   if (PlayerController* p = PlayerController::instance.Get()) s.rescued = p->humansAdded();
+  s.isDay = DaySystem::IsDay();
   return s;
 }
 
@@ -283,6 +286,7 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const std::vector<Scr
   out["carsThrown"] = stats.carsThrown;
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
   out["nutsWon"] = stats.nutsWon;
+  out["isDay"] = frames ? stats.isDay : DaySystem::IsDay();
   out["stars"] = stars;
   out["failed"] = failed;
   out["falls"] = falls;

@@ -62,6 +62,7 @@ TEST_F(Runner, ForcedMovementFinishesTheLevelAndStoresProgress) {
   EXPECT_EQ(r.last["level"], 2);
   EXPECT_EQ(r.last["reachedEnd"], true);
   EXPECT_EQ(r.last["storedLevel"], 3);
+  EXPECT_EQ(r.last["isDay"], true) << "levels completed before it: 2, an even number";
   EXPECT_GT(r.last["tilesBroken"].get<int>(), 0);
   EXPECT_GT(r.last["vehicleZ"].get<float>(), 16.0f * 8);
   for (auto key : {"frames", "seconds", "frameMsMean", "frameMsMax", "loadMs"}) EXPECT_TRUE(r.last.contains(key)) << key;
@@ -99,6 +100,7 @@ TEST_F(Runner, IdleVehicleIsCaughtAndSeveralLevelsRunInARow) {
   ASSERT_EQ(two.code, 0) << two.out;
   EXPECT_EQ(two.last["levelsCompleted"], 2);
   EXPECT_EQ(two.last["level"], 1);
+  EXPECT_EQ(two.last["isDay"], false) << "the level played last was by night";
   EXPECT_EQ(two.last["storedLevel"], 2);
 }
 
