@@ -11,9 +11,8 @@
 #include "engine/data/Codec.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
-#include "engine/render/PngWriter.h"
-#include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Joystick.h"
@@ -25,6 +24,7 @@
 #include "game/level/MainMenu.h"
 #include "game/level/ResultsTab.h"
 #include "game/road/Road.h"
+#include "game/terrain/DaySystem.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
 
@@ -68,7 +68,8 @@ struct LevelStats {
   int grabbedBefore = 0, thrownBefore = 0;  // the run's counts when the level started
   int carsGrabbed = 0, carsThrown = 0;
   int nutsWon = 0;
-  int rescued = 0;
+  int humans = 0, rescued = 0;  // humans placed on the road, rescues counted
+  bool isDay = false;
 };
 
 LevelStats Snapshot(LevelStats s) {
@@ -77,8 +78,9 @@ LevelStats Snapshot(LevelStats s) {
   s.carsGrabbed = GrabObject::carsGrabbedThisRun() - s.grabbedBefore;
   s.carsThrown = GrabObject::carsThrownThisRun() - s.thrownBefore;
   if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
-  if (ResultsTab* r = ResultsTab::instance.Get())
-    if (UICounter* humans = r->humanCounter.Get()) s.rescued = humans->added();
+  if (Road* r = Road::instance.Get()) s.humans = r->humansPlaced();
+  if (PlayerController* p = PlayerController::instance.Get()) s.rescued = p->humansAdded();
+  s.isDay = DaySystem::IsDay();
   return s;
 }
 
@@ -222,11 +224,13 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   out["carsThrown"] = stats.carsThrown;
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
   out["nutsWon"] = stats.nutsWon;
+  out["isDay"] = frames ? stats.isDay : DaySystem::IsDay();
   out["stars"] = stars;
   out["failed"] = failed;
   out["falls"] = falls;
   out["nutsSpent"] = PlayerController::nutsSpentThisRun() - spentAtStart;
   out["scenesLoaded"] = engine.scenesLoaded();
+  out["humans"] = stats.humans;
   out["rescued"] = stats.rescued;
   if (!opt.watches.empty()) {
     Json w = Json::object();
@@ -244,25 +248,12 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const InputScript& sc
 }
 
 int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const InputScript& script) {
-  RenderModule* render = engine.GetModule<RenderModule>();
-  if (!render || !render->hasDevice()) {
-    Log::Error("--screenshot: the platform was not installed with a GL device");
-    return 1;
-  }
   Thumb thumb;
   ScriptPlayer player{script.events, thumb};
-  for (int i = 0; i < platform.frames && !engine.quitRequested(); ++i) {
+  return RunPlatform(engine, platform, [&] {
     if (ScriptedInput* in = Input::script()) thumb.BeginFrame(*in);
     player.BeforeFrame(Input::script(), engine, engine.time().time, false);
-    if (i == platform.frames - 1) render->RequestCapture();
-    engine.Frame(engine.config().frameTime);
-  }
-  const std::vector<uint8_t> pixels = render->TakeCapture();
-  if (pixels.empty()) {
-    Log::Error("--screenshot: no frame was drawn");
-    return 1;
-  }
-  return PngWriter::Write(platform.screenshotPath, render->captureWidth(), render->captureHeight(), pixels) ? 0 : 1;
+  });
 }
 
 }  // namespace cw

@@ -30,7 +30,6 @@ struct LevelFacts {
   int tiles = 0;
   std::string kinds;
   int cars = 0;
-  int humans = 0;
 };
 
 struct Run {
@@ -54,7 +53,6 @@ LevelFacts FactsOf(Engine& engine, int index) {
   const LevelInfo* level = manager->levels[static_cast<size_t>(index) % manager->levels.size()].get();
   if (!level) return f;
   f.tiles = static_cast<int>(level->tiles.size());
-  f.humans = level->humanCount;
   f.location = std::filesystem::path(Assets::PathOf(level->location.get())).stem().string();
   // The kinds as the road laid them: the level's tiles sit between two main tiles and the end.
   if (Road* road = Road::instance.Get()) {
@@ -167,7 +165,7 @@ int RunValidator(const AppOptions& options, int maxFrames, const char* argv0) {
     char stars[16] = "-";
     if (a["stars"].is_number()) std::snprintf(stars, sizeof stars, "%.2f", a["stars"].get<double>());
     std::printf("%5d  %-9s %5d  %-26s %4d %6d %7d %5s %8d %10d %5d %7.1f  %-9s  %s\n", i, f.location.c_str(), f.tiles,
-                f.kinds.c_str(), f.cars, f.humans, a.value("rescued", 0), stars, a.value("nutsWon", 0),
+                f.kinds.c_str(), f.cars, a.value("humans", 0), a.value("rescued", 0), stars, a.value("nutsWon", 0),
                 a.value("nutsSpent", 0), a.value("falls", 0), a.value("seconds", 0.0), won ? "won" : "failed",
                 caught ? "caught" : "not caught");
     std::fflush(stdout);

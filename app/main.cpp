@@ -1,7 +1,6 @@
 // crumbleway: the game in a window, offscreen (--screenshot) or headless; the validator.
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,7 +78,9 @@ int main(int argc, char** argv) {
   config.frameTime = opt.frameTime;
   config.seed = opt.seed;
 
-  Engine engine(config);
+  // On the heap: in a browser the loop outlives this function's stack.
+  auto running = std::make_unique<Engine>(config);
+  Engine& engine = *running;
   if (!InstallPlatform(engine, platform, error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
     return 1;
@@ -130,10 +131,11 @@ int main(int argc, char** argv) {
   } else if (platform.mode == PlatformMode::Screenshot && !opt.inputFile.empty()) {
     code = RunScreenshotScript(engine, platform, script);
   } else {
-    std::optional<Autopilot> pilot;
-    if (opt.autopilot) pilot.emplace();
-    code = RunPlatform(engine, platform, [&] {
-      if (pilot && Input::script()) pilot->BeforeFrame(engine, *Input::script());
+    // Held by the frame callback: in a browser the loop outlives this function's stack.
+    std::shared_ptr<Autopilot> pilot = opt.autopilot ? std::make_shared<Autopilot>() : nullptr;
+    Engine* game = &engine;
+    code = RunPlatform(engine, platform, [pilot, game] {
+      if (pilot && Input::script()) pilot->BeforeFrame(*game, *Input::script());
     });
   }
   if (recorder && !recorder->Save(error)) {

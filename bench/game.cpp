@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "engine/Engine.h"
@@ -12,7 +13,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
+#include "game/road/Road.h"
 #include "game/vehicle/PlayerController.h"
 
 using namespace cw;
@@ -74,25 +77,49 @@ std::filesystem::path AssetsWithLevel(const std::filesystem::path& dir, int tile
   fs::create_directories(dir.parent_path());
   fs::copy(FindAssetsDir(nullptr), dir, fs::copy_options::recursive);
   std::ofstream level(dir / "levels" / "level01.json", std::ios::trunc);
-  level << "{\"humanCount\": 1, \"cars\": [], \"location\": \"zones/canyon.json\", \"tiles\": [";
+  level << "{\"humanCount\": 0, \"cars\": [], \"location\": \"zones/canyon.json\", \"tiles\": [";
   for (int i = 0; i < tiles; ++i) level << (i ? ",\n" : "\n") << "\"templates/tile_simple.json\"";
   level << "]}\n";
   return dir;
 }
 
-// From the start of the scene load to the end of its first frame (the road is assembled then).
+// A copy of the assets whose levels have no cars (and so no humans).
+std::filesystem::path AssetsWithoutCars(const std::filesystem::path& dir) {
+  namespace fs = std::filesystem;
+  fs::remove_all(dir);
+  fs::create_directories(dir.parent_path());
+  fs::copy(FindAssetsDir(nullptr), dir, fs::copy_options::recursive);
+  for (const auto& e : fs::directory_iterator(dir / "levels")) {
+    std::ifstream in(e.path());
+    nlohmann::json level = nlohmann::json::parse(in, nullptr, true, true);
+    in.close();
+    level["cars"] = nlohmann::json::array();
+    level["humanCount"] = 0;
+    std::ofstream(e.path(), std::ios::trunc) << level.dump(2);
+  }
+  return dir;
+}
+
+// From the start of the scene load to the end of its first frame: the road is assembled then,
+// and populated. Arg 1: the level's cars (dropped and settled by hand-stepped physics) and its
+// humans; arg 0: the same road without them, so the difference is the population's share.
 void BM_LoadLongestLevel(benchmark::State& state) {
-  auto dir = std::filesystem::temp_directory_path() / "cw-bench-game";
-  auto engine = MakeEngine(dir);
+  const bool cars = state.range(0) != 0;
+  auto dir = std::filesystem::temp_directory_path() / (cars ? "cw-bench-game" : "cw-bench-game-empty");
+  auto engine = MakeEngine(dir / "data", cars ? std::filesystem::path() : AssetsWithoutCars(dir / "assets"));
+  double tries = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     engine->LoadSceneNow(0);
     engine->Frame();
     state.SetIterationTime(Ms(t0) / 1000.0);
+    if (Road* road = Road::instance.Get()) tries += road->spawnTries();
   }
+  state.counters["settlingTries"] = tries / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  engine.reset();
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_LoadLongestLevel)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLongestLevel)->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Plays the longest level with forced movement to its end; reports mean and worst frame.
 void BM_PlayLongestLevel(benchmark::State& state) {
@@ -104,8 +131,11 @@ void BM_PlayLongestLevel(benchmark::State& state) {
     auto engine = MakeEngine(dir);
     engine->LoadSceneNow(0);
     PlayerController::instance->SetForcedMovement(true);
+    const int completed = LevelManager::completionsThisRun();
     state.ResumeTiming();
-    while (LevelManager::completionsThisRun() == 0 && frames < 100000) {
+    // To its end, or until a car on the way has let the collapse catch the vehicle.
+    while (LevelManager::completionsThisRun() == completed && frames < 100000 &&
+           PlayerController::instance->transform().position().y > LevelInfo::groundOffset.y) {
       auto t0 = std::chrono::steady_clock::now();
       engine->Frame();
       double ms = Ms(t0);

@@ -13,8 +13,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "game/core/PoolManager.h"
-#include "game/level/HandPlacedCars.h"
 #include "game/vehicle/GrabObject.h"
+#include "game/vehicle/Human.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/Scanner.h"
 
@@ -40,9 +40,13 @@ std::unique_ptr<Engine> LoadLevel(const std::filesystem::path& data) {
   e->store().SetInt("level", kLongestLevel);
   e->LoadSceneNow(0);
   e->Frame();
-  // The level's own cars go: each case places exactly what it measures.
-  if (auto* placed = e->scene().FindObjectOfType<HandPlacedCars>())
-    for (const Ref<GameObject>& car : placed->placed()) PoolManager::Erase(car.Get());
+  // The level's own cars (and the humans beside them) go: each case places exactly what it measures.
+  std::vector<GrabObject*> cars;
+  e->scene().FindObjectsOfType(cars);
+  for (GrabObject* car : cars) PoolManager::Erase(&car->gameObject());
+  std::vector<Human*> humans;
+  e->scene().FindObjectsOfType(humans);
+  for (Human* h : humans) PoolManager::Erase(&h->gameObject());
   return e;
 }
 

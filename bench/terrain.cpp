@@ -6,9 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 
+#include "LevelRun.h"
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
@@ -26,35 +25,8 @@ namespace {
 constexpr int kLongestLevel = 5;  // level06: 16 tiles, three ground tiles of canyon
 constexpr int kWaterLevel = 1;    // level02: the lake
 
-struct Run {
-  std::filesystem::path dir;
-  std::unique_ptr<Engine> engine;
-  RenderModule* render = nullptr;
-  ~Run() {
-    engine.reset();
-    std::filesystem::remove_all(dir);
-  }
-};
-
-std::unique_ptr<Run> MakeRun(int level, PlatformMode mode, const char* name) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 1);
-  auto r = std::make_unique<Run>();
-  r->dir = std::filesystem::temp_directory_path() / name;
-  EngineConfig c;
-  c.deterministic = true;
-  c.dataDir = r->dir;
-  r->engine = std::make_unique<Engine>(c);
-  PlatformOptions o;
-  o.mode = mode;
-  o.frames = 1;
-  std::string error;
-  InstallPlatform(*r->engine, o, error);
-  r->render = r->engine->GetModule<RenderModule>();
-  r->engine->AddModule(std::make_unique<PhysicsModule>());
-  r->engine->LoadSceneList(&error);
-  r->engine->store().SetInt("level", level);
-  return r;
-}
+using Run = cwbench::LevelRun;
+constexpr auto MakeRun = cwbench::MakeLevelRun;
 
 double Ms(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();

@@ -109,6 +109,11 @@ float DeltaAngle(float current, float target) {
   return d;
 }
 
+double TurnDegrees(double time, double degreesPerSecond) {
+  double a = std::fmod(time * degreesPerSecond, 360.0);
+  return a < 0 ? a + 360.0 : a;
+}
+
 bool Approximately(float a, float b) {
   return std::abs(b - a) < std::max(1e-6f * std::max(std::abs(a), std::abs(b)), 1e-6f);
 }

@@ -57,6 +57,9 @@ float InverseLerp(float a, float b, float v);
 float MoveTowards(float current, float target, float maxDelta);
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 float DeltaAngle(float current, float target);  // shortest difference in (-180, 180]
+// The turn in [0, 360) after `time` seconds at `degreesPerSecond`, worked out in double
+// precision so that it stays exact however long the game has run.
+double TurnDegrees(double time, double degreesPerSecond);
 bool Approximately(float a, float b);
 
 }  // namespace cw

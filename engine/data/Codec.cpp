@@ -62,9 +62,18 @@ void CheckRequired(const Json& value, LoadContext& c, std::string_view typeName,
     }
 }
 
+void CheckCount(const Json& value, LoadContext& c, std::string_view typeName, const std::string& field, size_t count) {
+  if (!value.is_array() || value.size() == count) return;
+  std::string n = std::to_string(count);
+  c.Expected(n + " items (" + std::string(typeName) + " needs " + n + " in \"" + field + "\")", value);
+}
+
 void FailMissing(LoadContext& c, std::string_view typeName, const std::string& field, bool list, bool nonEmpty,
-                 const std::string& expected) {
-  std::string what = !list ? expected : (nonEmpty ? "a list of at least one item, each " : "a list, each item ") + expected;
+                 const std::string& expected, size_t count) {
+  std::string what = !list     ? expected
+                     : count   ? "a list of " + std::to_string(count) + " items, each " + expected
+                     : nonEmpty ? "a list of at least one item, each " + expected
+                                : "a list, each item " + expected;
   c.Fail(std::string(typeName) + " needs \"" + field + "\": expected " + what + ", got nothing");
 }
 

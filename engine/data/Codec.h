@@ -262,11 +262,12 @@ struct Codec<T, std::enable_if_t<SelfCompiling<T>>> {
   static Json Write(const T& v) { return T::WriteData(v); }
 };
 
-// The checks of a field marked Required or NonEmpty: of its value, and of its absence.
+// The checks of a field marked Required, NonEmpty or Count: of its value, and of its absence.
 void CheckRequired(const Json& value, LoadContext& c, std::string_view typeName, const std::string& field, bool nonEmpty,
                    const std::string& expected);
+void CheckCount(const Json& value, LoadContext& c, std::string_view typeName, const std::string& field, size_t count);
 [[noreturn]] void FailMissing(LoadContext& c, std::string_view typeName, const std::string& field, bool list,
-                              bool nonEmpty, const std::string& expected);
+                              bool nonEmpty, const std::string& expected, size_t count = 0);
 
 // Compiles the keys of a JSON object against a list of fields; unknown keys fail, and
 // so do required fields left out.
@@ -291,10 +292,12 @@ std::vector<typename FieldDesc<Host>::Setter> CompileFields(const Json& j, LoadC
              (known.empty() ? " (it has no authored fields)" : " (fields: " + known + ")"));
     }
     if (f->required) CheckRequired(it.value(), c, typeName, f->name, f->nonEmpty, f->expected);
+    if (f->count) CheckCount(it.value(), c, typeName, f->name, f->count);
     out.push_back(f->compile(it.value(), c));
   }
   for (auto& fd : fields)
-    if (fd.required && !j.contains(fd.name)) FailMissing(c, typeName, fd.name, fd.list, fd.nonEmpty, fd.expected);
+    if (fd.required && !j.contains(fd.name))
+      FailMissing(c, typeName, fd.name, fd.list, fd.nonEmpty, fd.expected, fd.count);
   return out;
 }
 

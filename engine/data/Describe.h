@@ -106,6 +106,12 @@ class TypeBuilder {
     if (last_ >= 0) (*fields_)[static_cast<size_t>(last_)].nonEmpty = true;
     return *this;
   }
+  // The list field declared last must hold exactly `n` items (n > 0), none of them null.
+  TypeBuilder& Count(size_t n) {
+    NonEmpty();
+    if (last_ >= 0) (*fields_)[static_cast<size_t>(last_)].count = n;
+    return *this;
+  }
 
   template <class M, class C>
   TypeBuilder& Field(const char* name, M C::*member) {

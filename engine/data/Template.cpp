@@ -19,7 +19,7 @@ const std::initializer_list<std::string_view> kObjectKeys = {"name", "id", "laye
 
 class Compiler {
  public:
-  Compiler(const DataFile& file, std::vector<Template::Node>& nodes) : file_(file), nodes_(nodes), ctx_(file, &table_) {}
+  Compiler(const DataFile& file, std::vector<Template::Node>& nodes) : nodes_(nodes), ctx_(file, &table_) {}
 
   void CompileRoots(const Json& list) {
     for (size_t i = 0; i < list.size(); ++i) {
@@ -213,7 +213,6 @@ class Compiler {
     }
   }
 
-  const DataFile& file_;
   std::vector<Template::Node>& nodes_;
   std::vector<std::vector<std::string>> places_;  // the JSON place of each node
   ObjectTable table_;

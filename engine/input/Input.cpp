@@ -26,6 +26,7 @@ Touch Input::GetTouch(int index) {
   return index >= 0 && index < static_cast<int>(t.size()) ? t[static_cast<size_t>(index)] : Touch();
 }
 const std::vector<Touch>& Input::touches() { return State().touches(); }
+int Input::primaryFinger() { return State().primaryFinger(); }
 Vec2 Input::keyboardAxis() { return State().keyboardAxis(); }
 
 ScriptedInput* Input::script() {

@@ -27,6 +27,8 @@ class Input {
   static int touchCount();
   static Touch GetTouch(int index);  // 0 .. touchCount() - 1
   static const std::vector<Touch>& touches();
+  // The finger acting as button 0, -1 when none does (the mouse, or no finger down).
+  static int primaryFinger();
   // Arrows and WASD as a stick, each axis in [-1, 1].
   static Vec2 keyboardAxis();
   // The running engine's scripted source (tests, autopilot); null without an input module.

@@ -34,6 +34,8 @@ class InputState {
   // Fingers on the screen this frame, in the order they touched; ended ones are listed in the
   // frame they lift and gone the frame after.
   const std::vector<Touch>& touches() const { return touches_; }
+  // The finger acting as the primary pointer, -1 when none does (the mouse, or no finger down).
+  int primaryFinger() const { return primaryFinger_; }
   // Arrows and WASD as a stick: x right, y up, each in [-1, 1].
   Vec2 keyboardAxis() const;
 

@@ -1,6 +1,7 @@
 #include "engine/physics/MeshCollider.h"
 
 #include "engine/data/Describe.h"
+#include "engine/render/MeshFilter.h"
 #include "engine/scene/Transform.h"
 
 namespace cw {
@@ -25,6 +26,13 @@ ColliderGeometry MeshCollider::Geometry() const {
   g.meshScale = transform().lossyScale();
   SetPose(g, Vec3(0));
   return g;
+}
+
+void MeshCollider::OnEnable() {
+  if (!mesh_)
+    if (MeshFilter* filter = GetComponent<MeshFilter>())
+      if (const std::shared_ptr<Mesh>& m = filter->sharedMesh()) SetMesh(m->vertices(), m->triangles());
+  Collider::OnEnable();
 }
 
 void MeshCollider::Describe(TypeBuilder<MeshCollider>& d) {

@@ -12,8 +12,8 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/data/Assets.h"
 #include "engine/input/InputModule.h"
+#include "engine/platform/PlatformCommon.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/PngWriter.h"
@@ -21,11 +21,6 @@
 #include "engine/render/gl/GlDevice.h"
 
 namespace cw {
-
-std::string ShaderDirectory() {
-  const std::filesystem::path root = Assets::root();
-  return ((root.empty() ? std::filesystem::path(CW_DEFAULT_ASSETS_DIR) : root) / "shaders").string();
-}
 
 namespace {
 // Mesa unloads its driver when the display closes, so the leak checker at exit can no
@@ -48,8 +43,7 @@ void KeepGlDriverModulesForLeakReports() {
 bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string& error) {
   Screen::SetSize(options.width, options.height);
   if (options.mode == PlatformMode::Headless) {
-    engine.AddModule(std::make_unique<InputModule>());
-    engine.AddModule(std::make_unique<RenderModule>());
+    AddPlatformModules(engine, nullptr, {}, false);
     return true;
   }
   const bool offscreen = options.mode == PlatformMode::Screenshot;
@@ -60,31 +54,26 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
   if (!device) return false;
   KeepGlDriverModulesForLeakReports();
 
-  auto input = std::make_unique<InputModule>();
-  // The window lives inside the render module, which the engine keeps as long as this module.
-  input->SetEventSource([events, &engine](std::vector<InputEvent>& out) {
-    bool quit = false;
-    events->PollEvents(out, quit);
-    if (quit) engine.Quit();
-  });
-  auto render = std::make_unique<RenderModule>(std::move(device));
-  render->SetShowStats(options.stats);
-  engine.AddModule(std::move(input));
-  engine.AddModule(std::move(render));
+  // The window lives inside the render module, which the engine keeps as long as the input module.
+  AddPlatformModules(
+      engine, std::move(device),
+      [events, &engine](std::vector<InputEvent>& out) {
+        bool quit = false;
+        events->PollEvents(out, quit);
+        if (quit) engine.Quit();
+      },
+      options.stats);
   return true;
 }
 
 int RunPlatform(Engine& engine, const PlatformOptions& options, const std::function<void()>& beforeFrame) {
   RenderModule* render = engine.GetModule<RenderModule>();
-  auto before = [&] {
+  const auto before = [&beforeFrame] {
     if (beforeFrame) beforeFrame();
   };
   switch (options.mode) {
     case PlatformMode::Headless:
-      for (int i = 0; (options.frames == 0 || i < options.frames) && !engine.quitRequested(); ++i) {
-        before();
-        engine.Frame();
-      }
+      RunHeadlessFrames(engine, options.frames, beforeFrame);
       return 0;
     case PlatformMode::Screenshot: {
       if (render == nullptr || !render->hasDevice()) {

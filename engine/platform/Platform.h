@@ -28,7 +28,7 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
 // Runs frames: Window until the window closes or Engine::Quit (or `frames` frames when given);
 // Headless `frames` frames (0: until Engine::Quit); Screenshot `frames` frames of the configured
 // frame time, then writes the last one to the PNG. Returns the process exit code (0 success).
-// `beforeFrame`, when given, runs before each frame (a driver queueing scripted input).
+// `beforeFrame`, when given, runs before every frame (a tool queueing its input).
 int RunPlatform(Engine& engine, const PlatformOptions& options, const std::function<void()>& beforeFrame = {});
 
 // Folder of the shader sources: <assets>/shaders.

@@ -1,8 +1,10 @@
 #include "engine/platform/PlatformOptions.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace cw {
@@ -13,8 +15,19 @@ bool ParseOptionInt(std::string_view s, long long& out) {
 }
 
 bool ParseOptionReal(std::string_view s, double& out) {
+#if defined(__cpp_lib_to_chars)
   const auto r = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
   return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
+#else
+  // A library without floating-point from_chars: strtod, held to the same grammar (no spaces,
+  // no leading '+', no hex, no inf or nan) by the characters it may see.
+  if (s.empty() || s.front() == '+' || s.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return false;
+  const std::string text(s);
+  char* end = nullptr;
+  errno = 0;
+  out = std::strtod(text.c_str(), &end);
+  return errno == 0 && end == text.c_str() + text.size() && std::isfinite(out);
+#endif
 }
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/data/Describe.h"
 #include "engine/render/Primitives.h"
 
-CW_ENUM_NAMES(cw::MeshPrimitive, "none", "box", "sphere", "cylinder", "capsule", "plane");
+CW_ENUM_NAMES(cw::MeshPrimitive, "none", "box", "sphere", "cylinder", "capsule", "plane", "cone");
 
 namespace cw {
 

@@ -10,7 +10,7 @@
 
 namespace cw {
 
-enum class MeshPrimitive { None, Box, Sphere, Cylinder, Capsule, Plane };
+enum class MeshPrimitive { None, Box, Sphere, Cylinder, Capsule, Plane, Cone };
 
 class MeshFilter : public Component {
  public:

@@ -98,6 +98,7 @@ std::shared_ptr<Mesh> Primitives::Create(PrimitiveType type, const Vec3& size) {
     case PrimitiveType::Cylinder: return Cylinder(size);
     case PrimitiveType::Capsule: return Capsule(size);
     case PrimitiveType::Plane: return Plane(size);
+    case PrimitiveType::Cone: return Cone(size);
   }
   return Box(size);
 }
@@ -182,6 +183,29 @@ std::shared_ptr<Mesh> Primitives::Plane(const Vec3& size) {
   return b.Finish("Plane");
 }
 
+std::shared_ptr<Mesh> Primitives::Cone(const Vec3& size, int segments) {
+  Builder b;
+  segments = std::max(segments, 3);
+  const float h = 0.5f * size.y;
+  const Vec3 tip(0, h, 0);
+  const auto rim = [&](int s) {
+    const float a = 2.0f * kPi * static_cast<float>(s) / static_cast<float>(segments);
+    return Vec3(std::sin(a) * 0.5f * size.x, -h, std::cos(a) * 0.5f * size.z);
+  };
+  for (int s = 0; s < segments; ++s) {
+    const Vec3 p0 = rim(s), p1 = rim(s + 1);
+    const Vec3 middle = 0.5f * (p0 + p1);
+    Vec3 n = SafeNormalize(glm::cross(p1 - p0, tip - p0));
+    if (glm::dot(n, Vec3(middle.x, 0, middle.z)) < 0.0f) n = -n;
+    const float u0 = static_cast<float>(s) / static_cast<float>(segments);
+    const float u1 = static_cast<float>(s + 1) / static_cast<float>(segments);
+    const uint32_t a = b.Add(p0, n, {u0, 0}), c = b.Add(p1, n, {u1, 0}), t = b.Add(tip, n, {0.5f * (u0 + u1), 1});
+    b.Tri(a, c, t, n);
+  }
+  Disc(b, -h, -1.0f, size, segments);
+  return b.Finish("Cone");
+}
+
 std::optional<PrimitiveType> Primitives::TypeFromName(std::string_view name) {
   std::string n(name);
   std::transform(n.begin(), n.end(), n.begin(), [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
@@ -190,6 +214,7 @@ std::optional<PrimitiveType> Primitives::TypeFromName(std::string_view name) {
   if (n == "cylinder") return PrimitiveType::Cylinder;
   if (n == "capsule") return PrimitiveType::Capsule;
   if (n == "plane" || n == "quad") return PrimitiveType::Plane;
+  if (n == "cone") return PrimitiveType::Cone;
   return std::nullopt;
 }
 

@@ -9,6 +9,9 @@ namespace cw::CreationOrder {
 // The scene's catalogue records (the level catalogue): others read the current
 // level while they are created.
 inline constexpr int kCatalogue = -1200;
+// Day or night is decided for the level before anything of the scene asks (the ground's
+// pooled props show or hide their night parts as they are handed out).
+inline constexpr int kDaySystem = -1175;
 // The ground lays its tiles and props for the current level while it is created, so it comes
 // after the catalogue; the pooled props it hands out may look for it at once.
 inline constexpr int kGround = -1150;

@@ -16,6 +16,7 @@
 // when it loads, with the file and place:
 //   d.Field("mainTile", &Road::mainTile).Required();       // given, not null
 //   d.Field("levels", &LevelManager::levels).NonEmpty();  // at least one item, none null
+//   d.Field("dancePads", &DanceBridge::dancePads).Count(16);  // exactly 16, none null
 //   d.Needs<LevelManager>();                              // in any scene holding a Road
 //
 // The builder's templates live in engine/data/Describe.h, which only .cpp files include.
@@ -53,6 +54,7 @@ struct FieldDesc {
   // Checked by the loader before the value is compiled (see TypeBuilder::Required).
   bool required = false;  // given and not null, nor any item of a list
   bool nonEmpty = false;  // a list of at least one item
+  size_t count = 0;       // a list of exactly this many items (0: any number)
   bool list = false;
   std::string expected;   // what one value (or list item) is, for messages
 };

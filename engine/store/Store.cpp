@@ -60,6 +60,18 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+// Fails with ENOSYS where the system has no such rename (the browser's in-memory files).
+int RenameNoReplace(const char* from, const char* to) {
+#if defined(RENAME_NOREPLACE)
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+#else
+  (void)from;
+  (void)to;
+  errno = ENOSYS;
+  return -1;
+#endif
+}
+
 // Reads the flat object of integers straight from the parser's events. No tree is built, so no
 // nesting depth can exhaust the stack: the first nested value ends the reading.
 class FlatReader final : public nlohmann::json_sax<nlohmann::json> {
@@ -228,6 +240,13 @@ void Store::Flush() {
     dirty_ = false;
     if (writeFailureReported_) Report("Store: " + file_.string() + " written again");
     writeFailureReported_ = false;
+    if (onWritten_) {
+      try {
+        onWritten_(Text());
+      } catch (const std::exception& e) {
+        Report(std::string("Store: after writing ") + file_.string() + ": " + e.what());
+      }
+    }
     return;
   }
   if (!writeFailureReported_) {
@@ -237,6 +256,8 @@ void Store::Flush() {
 }
 
 void Store::SetLog(LogCallback log) { log_ = std::move(log); }
+
+void Store::SetOnWritten(std::function<void(const std::string&)> onWritten) { onWritten_ = std::move(onWritten); }
 
 void Store::RemoveStaleTemporaries() {
   // A temporary is the remains of an interrupted write once its process is gone; the real file
@@ -337,7 +358,7 @@ std::string Store::MoveAside(std::filesystem::path& target) {
   for (int n = 1; n < 1000; ++n) {
     target = n == 1 ? base : base + "-" + std::to_string(n);
     // No replacing: two runs setting files aside in the same second must not erase each other's copy.
-    int result = ::renameat2(AT_FDCWD, file_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+    int result = RenameNoReplace(file_.c_str(), target.c_str());
     if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
       // A filesystem without no-replace renames: look first, then rename.
       struct stat existing {};
@@ -364,10 +385,7 @@ std::string Store::Write() {
     if (!target.empty()) Report("Store: the damaged " + file_.string() + " was moved aside to " + target.string());
   }
 
-  nlohmann::json doc = nlohmann::json::object();
-  for (const auto& [key, value] : values_) doc[key] = value;
-  // Invalid UTF-8 in a key is replaced rather than failing every write from then on.
-  const std::string text = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  const std::string text = Text();
 
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
@@ -409,6 +427,13 @@ std::string Store::Write() {
   ::close(dirFd);
   if (!synced) return "fsync of directory " + dir_.string() + " failed (" + ErrnoText(error) + ")";
   return {};
+}
+
+std::string Store::Text() const {
+  nlohmann::json doc = nlohmann::json::object();
+  for (const auto& [key, value] : values_) doc[key] = value;
+  // Invalid UTF-8 in a key is replaced rather than failing every write from then on.
+  return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 void Store::Report(const std::string& message) const {

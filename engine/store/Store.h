@@ -46,6 +46,8 @@ class Store {
   void Flush();
 
   void SetLog(LogCallback log);
+  // Called with the file's text after each successful write (the browser keeps a copy of it).
+  void SetOnWritten(std::function<void(const std::string&)> onWritten);
   const std::filesystem::path& FilePath() const { return file_; }
   bool HasUnsavedChanges() const { return dirty_; }
 
@@ -59,6 +61,7 @@ class Store {
   void Load();
   void RemoveStaleTemporaries();
   std::string Write();  // returns the reason of a failure, empty on success
+  std::string Text() const;
   void SetAside(const std::string& reason, std::optional<FileIdentity> read);
   // Moves the damaged file to a fresh name; returns the reason of a failure, empty on success.
   std::string MoveAside(std::filesystem::path& target);
@@ -68,6 +71,7 @@ class Store {
   std::filesystem::path file_;
   std::map<std::string, int, std::less<>> values_;
   LogCallback log_;
+  std::function<void(const std::string&)> onWritten_;
   bool dirty_ = false;
   // A damaged file that could not be moved aside is never written over; writes wait for it.
   bool damagedInPlace_ = false;

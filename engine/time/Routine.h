@@ -8,10 +8,11 @@
 //
 // A routine runs at once up to its first wait; it is resumed after the per-frame
 // updates (frame step 5). A routine may co_await another routine.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+
+#include "engine/time/Coroutine.h"
 
 namespace cw {
 
@@ -22,21 +23,21 @@ class [[nodiscard]] Routine {
  public:
   struct promise_type {
     RoutineRecord* record = nullptr;
-    std::coroutine_handle<> continuation;
+    coro::coroutine_handle<> continuation;
     std::exception_ptr error;
 
-    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
+    Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+    coro::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
-      std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept;
+      void await_suspend(coro::coroutine_handle<promise_type> h) noexcept;
       void await_resume() noexcept {}
     };
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = coro::coroutine_handle<promise_type>;
 
   Routine(Routine&& o) noexcept : h_(o.h_) { o.h_ = nullptr; }
   Routine& operator=(Routine&& o) noexcept;
@@ -50,9 +51,11 @@ class [[nodiscard]] Routine {
     return h;
   }
 
-  // Awaiting a routine runs it inside the caller's routine until it finishes.
+  // Awaiting a routine runs it inside the caller's routine until it finishes. The switches
+  // between the two go through the scheduler's loop rather than a direct transfer, which needs
+  // tail calls that not every WebAssembly engine has.
   bool await_ready() const noexcept { return !h_ || h_.done(); }
-  std::coroutine_handle<> await_suspend(Handle parent) noexcept;
+  void await_suspend(Handle parent) noexcept;
   void await_resume();
 
  private:

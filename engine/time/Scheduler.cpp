@@ -24,21 +24,22 @@ Routine& Routine::operator=(Routine&& o) noexcept {
   return *this;
 }
 
-std::coroutine_handle<> Routine::promise_type::FinalAwaiter::await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+void Routine::promise_type::FinalAwaiter::await_suspend(coro::coroutine_handle<promise_type> h) noexcept {
   auto& p = h.promise();
-  if (p.continuation) {
-    if (p.record) p.record->current = p.continuation;
-    return p.continuation;
+  if (p.continuation && p.record) {
+    p.record->current = p.continuation;
+    p.record->switched = true;
   }
-  return std::noop_coroutine();
 }
 
-std::coroutine_handle<> Routine::await_suspend(Handle parent) noexcept {
+void Routine::await_suspend(Handle parent) noexcept {
   auto& p = h_.promise();
   p.record = parent.promise().record;
   p.continuation = parent;
-  if (p.record) p.record->current = h_;
-  return h_;
+  if (p.record) {
+    p.record->current = h_;
+    p.record->switched = true;
+  }
 }
 
 void Routine::await_resume() {
@@ -113,7 +114,12 @@ void Scheduler::Resume(RoutineRecord& r) {
   current_ = &r;
   r.running = true;
   r.wait = WaitKind::None;
-  r.current.resume();
+  // A routine that starts an awaited one, or finishes into the one awaiting it, suspends and
+  // names the next to run.
+  do {
+    r.switched = false;
+    r.current.resume();
+  } while (r.switched);
   r.running = false;
   current_ = outer;
   if (r.root.done()) {
@@ -226,7 +232,8 @@ void Scheduler::Tick() {
   std::erase_if(delayed_, [](const Delayed& d) { return d.cancelled || !d.owner; });
   for (auto& [owner, op] : calls)
     if (Component* c = owner.Get()) {
-      Dispatch(c, op->name, [&] { op->call(*c, {}); });
+      const OpDesc* called = op;  // older clang cannot capture a structured binding
+      Dispatch(c, called->name, [&] { called->call(*c, {}); });
     }
 
   auto waiting = std::stable_partition(realWaits_.begin(), realWaits_.end(),

@@ -21,7 +21,8 @@ struct RoutineRecord {
   RoutineHandle id = 0;
   Ref<Component> owner;
   Routine::Handle root;
-  std::coroutine_handle<> current;
+  coro::coroutine_handle<> current;
+  bool switched = false;  // `current` changed inside the last resume: run it next
   WaitKind wait = WaitKind::None;
   uint64_t frame = 0;
   double until = 0;

@@ -45,9 +45,14 @@ void Joystick::Awake() {
 }
 
 void Joystick::OnPointerDown(const PointerEventData& e) {
+  if (!pressed_) Press(e.position, Input::primaryFinger());  // else another finger holds it
+}
+
+void Joystick::Press(Vec2 screenPoint, int finger) {
   pressed_ = true;
+  finger_ = finger;
   Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
-  const Vec2 p = canvas ? canvas->ScreenToCanvas(e.position) : e.position;
+  const Vec2 p = canvas ? canvas->ScreenToCanvas(screenPoint) : screenPoint;
   if (RectTransform* bg = background.Get()) {
     if (floating) {
       const float z = bg->transform().position().z;
@@ -58,13 +63,45 @@ void Joystick::OnPointerDown(const PointerEventData& e) {
   } else {
     centre_ = p;
   }
-  Drag(e.position);
+  Drag(screenPoint);
 }
 
-void Joystick::OnPointerUp(const PointerEventData&) { Release(); }
+namespace {
+const Touch* FindFinger(int finger) {
+  for (const Touch& t : Input::touches())
+    if (t.fingerId == finger && t.phase != TouchPhase::Ended) return &t;
+  return nullptr;
+}
+}  // namespace
+
+// The primary pointer let go; a finger holding the stick lets go by lifting.
+void Joystick::OnPointerUp(const PointerEventData&) {
+  if (finger_ < 0 || FindFinger(finger_) == nullptr) Release();
+}
+
+void Joystick::TakeFinger() {
+  const RectTransform* area = gameObject().GetComponent<RectTransform>();
+  if (!area) return;
+  const Canvas* canvas = gameObject().GetComponentInParent<Canvas>();
+  for (const Touch& t : Input::touches()) {
+    // The primary pointer's finger reaches the stick through its pointer events, above which
+    // another element may lie.
+    if (t.phase != TouchPhase::Began || t.fingerId == Input::primaryFinger()) continue;
+    if (area->ContainsCanvasPoint(canvas ? canvas->ScreenToCanvas(t.position) : t.position)) {
+      Press(t.position, t.fingerId);
+      return;
+    }
+  }
+}
 
 void Joystick::Update() {
-  if (pressed_) {
+  if (!pressed_) TakeFinger();
+  if (pressed_ && finger_ >= 0) {
+    if (const Touch* t = FindFinger(finger_))
+      Drag(t->position);
+    else
+      Release();
+  } else if (pressed_) {
     Drag(Input::mousePosition());
   } else {
     // Arrows and WASD stand in for the thumb on desktop.
@@ -92,6 +129,7 @@ void Joystick::Drag(Vec2 screenPoint) {
 
 void Joystick::Release() {
   pressed_ = false;
+  finger_ = -1;
   input_ = Vec2(0);
   if (RectTransform* h = handle.Get()) {
     const float z = h->transform().position().z;

@@ -7,7 +7,10 @@
 // long; a snapped axis reads -1, 0 or 1 (0 when the direction is within 22.5 degrees of the
 // other axis), so with both axes snapped a diagonal reads (±1, ±1).
 //
-// While no thumb is down, the arrow keys and WASD feed it (desktop).
+// The first finger that comes down on the area holds it until it lifts, whichever finger is the
+// primary pointer: a thumb steers while other fingers tap elsewhere, and a finger that lands on
+// the area while another holds it changes nothing. While no thumb is down, the arrow keys and
+// WASD feed it (desktop).
 //
 // Game code finds it also while it is switched off: scene().FindObjectOfType<Joystick>(true).
 #include "engine/core/Math.h"
@@ -46,6 +49,9 @@ class Joystick : public Component {
   static void Describe(TypeBuilder<Joystick>& d);
 
  private:
+  void Press(Vec2 screenPoint, int finger);
+  // A finger other than the primary pointer's that came down on the area this frame.
+  void TakeFinger();
   void Drag(Vec2 screenPoint);
   void Release();
   float Snap(float value, bool horizontal) const;
@@ -54,6 +60,7 @@ class Joystick : public Component {
   Vec2 input_{0, 0};
   Vec2 centre_{0, 0};  // canvas pixels
   bool pressed_ = false;
+  int finger_ = -1;  // the finger holding it; -1: the primary pointer without a finger (the mouse)
 };
 
 }  // namespace cw

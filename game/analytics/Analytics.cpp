@@ -1,29 +1,28 @@
 #include "game/analytics/Analytics.h"
 
 #include <chrono>
-#include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/Engine.h"
 #include "engine/core/AppStatic.h"
 #include "engine/core/Log.h"
+#include "engine/store/LineLog.h"
 
 namespace QuorvelSDK {
 
 namespace {
 
+constexpr const char* kLogName = "analytics.jsonl";
 cw::AppStatic<bool> writeFailureReported(false);
 
 void Record(const char* event, int level, const nlohmann::json& value) {
   try {
-    auto path = cw::Engine::Current().dataDir() / "analytics.jsonl";
+    const auto& dir = cw::Engine::Current().dataDir();
     double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     nlohmann::json line = {{"time", now}, {"event", event}, {"level", level}, {"value", value}};
-    std::ofstream out(path, std::ios::app);
-    out << line.dump() << '\n';
-    out.flush();
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    if (!cw::LineLog::Append(dir, kLogName, line.dump()))
+      throw std::runtime_error("cannot write " + (dir / kLogName).string());
   } catch (const std::exception& e) {
     if (!*writeFailureReported) cw::Log::Warn(std::string("analytics: ") + e.what());
     writeFailureReported = true;

@@ -1,7 +1,7 @@
 #pragma once
 // The publisher's analytics, through a level handle. Every report is appended as
-// one JSON line to analytics.jsonl in the data folder; a failed write never
-// affects play.
+// one JSON line to the log analytics.jsonl beside the saves (engine/store/LineLog.h);
+// a failed write never affects play.
 #include <memory>
 #include <string>
 

@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -23,6 +24,7 @@
 #include "game/road/BridgeTile.h"
 #include "game/road/Road.h"
 #include "game/vehicle/GrabObject.h"
+#include "game/vehicle/Human.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/Scanner.h"
 #include "game/widgets/UIButton.h"
@@ -31,39 +33,46 @@ namespace cw {
 
 namespace {
 
-// How the autopilot drives; its own habits, not rules of the game.
-constexpr float kLookahead = 6;         // how far ahead a lane is aimed at
-constexpr float kClearance = 0.6f;      // kept between the vehicle and a car it passes
-constexpr float kEdgeMargin = 0.35f;    // kept between the vehicle and a deck's edge
-constexpr float kFetchLead = 13;        // lead over the collapse needed to go for a car
-constexpr float kKeepLead = 5;          // below this lead nothing matters but driving on
-constexpr float kThrowAngle = 80;       // degrees from the road's axis while throwing
-constexpr float kThrowReach = 1.5f;     // how far past the deck's edge a thrown car's centre goes
-constexpr float kStickHoldMin = 0.25f;  // a thumb lifted sooner would read as a tap
-constexpr float kButtonRetry = 0.5f;    // seconds between taps on a button that did not take
-constexpr int kCarsRefresh = 30;        // frames between two looks for the scene's cars
-
-float HalfWidth(const Collider* c) { return c ? c->bounds().extents.x : 0.8f; }
+// How the autopilot drives: its own habits, not rules of the game.
+constexpr float kLookahead = 6;          // how far ahead a lane is aimed at
+constexpr float kBlockerAhead = 18;      // how far ahead a car across the road is looked for
+constexpr float kBlockerGap = 2.5f;      // cars closer along the road than this close a lane together
+constexpr float kBumpReach = 3;          // a selected car this near in front, with the vehicle
+constexpr float kStuckSpeed = 5;         // slower than this, is in the way
+constexpr double kCarryTime = 2.5;       // seconds a throw may take before the car is put down
+constexpr float kSideBlocked = 8;        // what a car beside the vehicle adds to the way out there
+constexpr float kPursuit = 2.5f;         // how far along a tile's way its point is aimed at
+constexpr float kRouteAhead = 10;        // how near a tile's way must be to be followed
+constexpr float kClearance = 0.6f;       // kept between the vehicle and a car it passes
+constexpr float kEdgeMargin = 0.35f;     // kept between the vehicle and a deck's edge
+constexpr float kRescueLead = 8;         // lead over the collapse needed to go for a stranded human
+constexpr float kFetchLead = 14;         // and for a car alone
+constexpr float kAbortLead = 5;          // below this a car not in the way is given up
+constexpr float kThrowLead = 6;          // below this a light car is carried along, not thrown
+constexpr float kThrowablePush = 0.75f;  // the least push factor of a car carried at a good speed
+constexpr float kHeavyLead = 6;          // more lead for a car carried slowly
+constexpr float kThrowAngle = 55;        // degrees from the road's axis while throwing
+constexpr float kThrowReach = 0.4f;      // how far past the deck's edge a thrown car's centre goes
+constexpr float kThrowEdge = 0.9f;       // how near the deck's edge the vehicle's centre goes to throw
+constexpr float kThrowRoom = 10;         // road a throw takes after its car, clear of special tiles
+constexpr float kStickHoldMin = 0.25f;   // a thumb lifted sooner would read as a tap
+constexpr float kButtonRetry = 0.5f;     // seconds between taps on a button that did not take
+constexpr int kGrabsPerCar = 2;         // a car put down on the road again is tried once more
+constexpr int kLookRefresh = 30;         // frames between two looks for the scene's cars and humans
 
 Vec3 Flat(const Vec3& v) { return SafeNormalize(Vec3(v.x, 0, v.z)); }
+
+// Half the vehicle's width, whichever way it faces.
+float HalfWidthOf(const PlayerController& vehicle) {
+  if (const auto* box = vehicle.GetComponent<BoxCollider>())
+    return box->size().x * 0.5f * std::abs(box->transform().lossyScale().x);
+  const Collider* c = vehicle.GetComponent<Collider>();
+  return c ? std::min(c->bounds().extents.x, c->bounds().extents.z) : 0.8f;
+}
 
 Vec3 CentreOf(const GrabObject& car) {
   const Rigidbody* rb = car.myRigidbody();
   return rb ? rb->worldCenterOfMass() : car.transform().position();
-}
-
-// The x and z extent of a car's colliders (inactive ones too: a carried car's are off).
-bool CarBounds(const GrabObject& car, Bounds& out) {
-  std::vector<Collider*> colliders;
-  car.gameObject().GetComponentsInChildren(colliders, true);
-  bool any = false;
-  for (Collider* c : colliders) {
-    if (c->isTrigger()) continue;
-    if (!any) out = c->bounds();
-    else out.Encapsulate(c->bounds());
-    any = true;
-  }
-  return any;
 }
 
 bool OnRoad(const GrabObject& car) {
@@ -78,6 +87,7 @@ std::string_view Autopilot::TaskName(Task task) {
     case Task::Cruise: return "cruise";
     case Task::Fetch: return "fetch";
     case Task::Carry: return "carry";
+    case Task::Route: return "route";
   }
   return "";
 }
@@ -109,22 +119,70 @@ Vec2 Autopilot::StickFor(const Vec3& dir, float magnitude, const Vec3& r, const 
   return len < 1e-6f ? Vec2(0) : u * (std::min(magnitude, 1.0f) / len);
 }
 
+Vec2 Autopilot::Pursue(const std::vector<Vec2>& route, Vec2 p, float ahead) {
+  if (route.empty()) return p;
+  if (route.size() == 1) return route.front();
+  size_t seg = 0;
+  float param = 0, best = std::numeric_limits<float>::max();
+  for (size_t i = 0; i + 1 < route.size(); ++i) {
+    const Vec2 a = route[i], d = route[i + 1] - a;
+    const float len2 = glm::dot(d, d);
+    const float u = len2 > 0 ? std::clamp(glm::dot(p - a, d) / len2, 0.0f, 1.0f) : 0.0f;
+    const float dist = glm::length(a + d * u - p);
+    if (dist < best) {
+      best = dist;
+      seg = i;
+      param = u;
+    }
+  }
+  Vec2 at = route[seg] + (route[seg + 1] - route[seg]) * param;
+  for (size_t i = seg + 1; i < route.size(); ++i) {
+    const float left = glm::length(route[i] - at);
+    if (left >= ahead) return at + (route[i] - at) * (ahead / left);
+    ahead -= left;
+    at = route[i];
+  }
+  return route.back();
+}
+
 void Autopilot::NewScene(int scenes) {
   scene_ = scenes;
   task_ = Task::Menu;
   target_.Reset();
+  blocked_.Reset();
   lastButtonTap_ = -1e9;
   cars_.clear();
-  carsAge_ = 0;
+  humans_.clear();
+  grabs_.clear();
+  lookAge_ = 0;
   stick_.Reset();
 }
 
 void Autopilot::FindCars(Engine& engine) {
-  if (carsAge_-- > 0) return;
-  carsAge_ = kCarsRefresh;
-  std::vector<GrabObject*> found;
-  engine.scene().FindObjectsOfType(found);
-  cars_.assign(found.begin(), found.end());
+  if (lookAge_-- > 0) return;
+  lookAge_ = kLookRefresh;
+  std::vector<GrabObject*> cars;
+  engine.scene().FindObjectsOfType(cars);
+  cars_.assign(cars.begin(), cars.end());
+  std::vector<Human*> humans;
+  engine.scene().FindObjectsOfType(humans);
+  humans_.assign(humans.begin(), humans.end());
+}
+
+bool Autopilot::Throwable(const GrabObject& car) {
+  const PlayerController* v = PlayerController::instance.Get();
+  return !v || PlayerController::PushFactor(car.Mass(), v->minPushMass, v->maxPushMass) >= kThrowablePush;
+}
+
+bool Autopilot::GaveUp(const GrabObject* car) const {
+  auto it = grabs_.find(car);
+  return it != grabs_.end() && it->second >= kGrabsPerCar;
+}
+
+bool Autopilot::HasStrandedHuman(const GrabObject* car) const {
+  for (const Ref<Human>& h : humans_)
+    if (const Human* human = h.Get(); human && !human->Saved() && human->Host() == car) return true;
+  return false;
 }
 
 void Autopilot::LiftStick(ScriptedInput& in) {
@@ -186,29 +244,103 @@ void Autopilot::Apply(ScriptedInput& in, const Steering& s, double t) {
   thumb_.Steer(in, StickFor(s.dir, s.magnitude, r, c), true);
 }
 
-GrabObject* Autopilot::ChooseCar(const Vec3& p, float lead) const {
-  if (lead < kFetchLead) return nullptr;
+Autopilot::Ground Autopilot::Read(Road& road, const Vec3& p, float halfWidth, double t) const {
+  Ground g;
+  const float size = LevelInfo::roadTileSize, half = size * 0.5f;
+  const int here = static_cast<int>(std::floor(p.z / size + 0.5f));
+  struct Span {
+    float entry, exit;
+    TileAdvice advice;
+  };
+  std::vector<Span> spans;
+  for (int i = here - 1; i <= here + 3; ++i) {
+    GameObject* tile = road.GetTileByIndex(i);
+    if (!tile) continue;
+    TileAdvice a = TileKnowledge::Advise({*tile, tile->GetComponent<BridgeTile>(), p, halfWidth, t});
+    const float z = tile->transform().position().z, entry = z - half, exit = z + half;
+    // The tile under any part of the vehicle, or the one it is about to drive onto.
+    if ((p.z + 1.3f > entry && p.z - 1.3f < exit) || (entry > p.z && entry - p.z < 2.5f)) {
+      g.xMin = std::max(g.xMin, a.xMin);
+      g.xMax = std::min(g.xMax, a.xMax);
+    }
+    if (p.z >= entry && p.z < exit) {
+      g.deckMin = a.deckMin;
+      g.deckMax = a.deckMax;
+    }
+    if (a.wait && entry > p.z) g.stopZ = std::min(g.stopZ, entry - 2.0f);
+    if ((a.wait || a.safe) && exit > p.z) g.nextSpecialZ = std::min(g.nextSpecialZ, entry);
+    spans.push_back({entry, exit, std::move(a)});
+  }
+  if (g.xMin > g.xMax) g.xMin = g.xMax = (g.xMin + g.xMax) * 0.5f;
+
+  // Tiles near that allow less than their band: a way through them and up to them.
+  size_t first = 0;
+  while (first < spans.size() && !(spans[first].advice.safe && spans[first].exit > p.z && spans[first].entry - p.z < kRouteAhead))
+    ++first;
+  if (first == spans.size()) return g;
+  size_t last = first;
+  while (last + 1 < spans.size() && spans[last + 1].advice.safe) ++last;
+  float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+  for (const Span& s : spans) {
+    lo = std::min(lo, s.advice.xMin);
+    hi = std::max(hi, s.advice.xMax);
+  }
+  auto spanAt = [&](float z) -> const Span* {
+    for (const Span& s : spans)
+      if (z >= s.entry && z < s.exit) return &s;
+    return nullptr;
+  };
+  auto safe = [&](Vec2 q) {
+    const Span* s = spanAt(q.y);
+    if (!s) return true;
+    if (q.x < s->advice.xMin || q.x > s->advice.xMax) return false;
+    if (s->advice.safe) return s->advice.safe(q);
+    // Plain ground up to the tiles: clear of the cars standing there.
+    for (const Ref<GrabObject>& ref : cars_)
+      if (const GrabObject* car = ref.Get(); car && OnRoad(*car)) {
+        const Bounds b = car->ColliderBounds();
+        if (std::abs(q.x - b.center.x) < b.extents.x + halfWidth + kClearance &&
+            std::abs(q.y - b.center.z) < b.extents.z + 1.3f + kClearance)
+          return false;
+      }
+    return true;
+  };
+  auto margin = [&](float z) {
+    const Span* s = spanAt(z);
+    return s ? s->advice.margin : 0.0f;
+  };
+  g.route = TileKnowledge::Corridor(safe, margin, p.z, spans[last].exit + 1, lo, hi, p.x);
+  return g;
+}
+
+GrabObject* Autopilot::ChooseCar(const Vec3& p, float lead, const Ground& g) const {
   GrabObject* best = nullptr;
-  float bestZ = std::numeric_limits<float>::max();
+  float bestCost = std::numeric_limits<float>::max();
   for (const Ref<GrabObject>& ref : cars_) {
     GrabObject* car = ref.Get();
-    if (!car || !OnRoad(*car) || car->scored()) continue;
+    // A car lifted before and put down on the road again is not gone for twice.
+    if (!car || !OnRoad(*car) || car->scored() || car->readyToScore() || GaveUp(car)) continue;
     const Vec3 c = CentreOf(*car);
-    // Ahead, far enough to line up with, near enough to be worth the way.
-    if (c.z < p.z + 4 || c.z > p.z + 30) continue;
-    if (c.z < bestZ) {
-      bestZ = c.z;
+    // Ahead, far enough to line up with, near enough to be worth the way, and thrown
+    // before the next tile that asks for the whole of the vehicle's attention.
+    if (c.z < p.z + 4 || c.z > p.z + 30 || c.z + kThrowRoom > g.nextSpecialZ) continue;
+    const bool rescue = HasStrandedHuman(car);
+    // A car too heavy to carry fast is only worth its human, and needs more lead.
+    const bool light = Throwable(*car);
+    if (!light && !rescue) continue;
+    if (lead < (rescue ? kRescueLead : kFetchLead) + (light ? 0.0f : kHeavyLead)) continue;
+    const float cost = (c.z - p.z) + 2 * std::abs(c.x - p.x) - (rescue ? 100.0f : 0.0f);
+    if (cost < bestCost) {
+      bestCost = cost;
       best = car;
     }
   }
   return best;
 }
 
-float Autopilot::Lane(const Vec3& p, float want, float xMin, float xMax, const GrabObject* ignore,
+float Autopilot::Lane(const Vec3& p, float want, float halfWidth, const Ground& g, const GrabObject* ignore,
                       GrabObject** blocking) const {
-  const float half = HalfWidth(PlayerController::instance ? PlayerController::instance->GetComponent<Collider>() : nullptr);
-  float lo = xMin + half + kEdgeMargin, hi = xMax - half - kEdgeMargin;
-  if (lo > hi) lo = hi = (xMin + xMax) * 0.5f;
+  const float lo = g.xMin, hi = g.xMax;
   // Intervals of x the cars ahead leave free.
   std::vector<std::pair<float, float>> blocked;
   GrabObject* nearest = nullptr;
@@ -216,11 +348,10 @@ float Autopilot::Lane(const Vec3& p, float want, float xMin, float xMax, const G
   for (const Ref<GrabObject>& ref : cars_) {
     GrabObject* car = ref.Get();
     if (!car || car == ignore || !OnRoad(*car)) continue;
-    Bounds b;
-    if (!CarBounds(*car, b)) continue;
+    const Bounds b = car->ColliderBounds();
     if (b.max().z < p.z - 1.5f || b.min().z > p.z + kLookahead + 6) continue;
-    blocked.emplace_back(b.min().x - half - kClearance, b.max().x + half + kClearance);
-    if (b.min().x - half < p.x && b.max().x + half > p.x && b.min().z < nearestZ) {
+    blocked.emplace_back(b.min().x - halfWidth - kClearance, b.max().x + halfWidth + kClearance);
+    if (b.min().x - halfWidth < p.x && b.max().x + halfWidth > p.x && b.min().z < nearestZ) {
       nearestZ = b.min().z;
       nearest = car;
     }
@@ -252,87 +383,162 @@ float Autopilot::Lane(const Vec3& p, float want, float xMin, float xMax, const G
   return best;
 }
 
-Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, double t) {
+GrabObject* Autopilot::Blocker(const Vec3& p, float halfWidth, const Ground& g, const GrabObject* ignore) const {
+  std::vector<std::pair<float, GrabObject*>> ahead;
+  for (const Ref<GrabObject>& ref : cars_)
+    if (GrabObject* car = ref.Get(); car && car != ignore && OnRoad(*car)) {
+      const Bounds b = car->ColliderBounds();
+      if (b.max().z > p.z - 1 && b.min().z < p.z + kBlockerAhead) ahead.emplace_back(b.min().z, car);
+    }
+  std::sort(ahead.begin(), ahead.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // Nearest first: a car whose stretch of road, with the cars beside it, leaves no lane.
+  for (const auto& [z, car] : ahead) {
+    const Bounds cb = car->ColliderBounds();
+    std::vector<std::pair<float, float>> blocked;
+    for (const auto& [oz, other] : ahead) {
+      const Bounds b = other->ColliderBounds();
+      if (b.max().z < cb.min().z - kBlockerGap || b.min().z > cb.max().z + kBlockerGap) continue;
+      blocked.emplace_back(b.min().x - halfWidth - kClearance, b.max().x + halfWidth + kClearance);
+    }
+    std::vector<float> candidates{g.xMin, g.xMax};
+    for (auto& [a, b] : blocked) {
+      candidates.push_back(a - 0.01f);
+      candidates.push_back(b + 0.01f);
+    }
+    bool open = false;
+    for (float x : candidates) {
+      if (x < g.xMin || x > g.xMax) continue;
+      bool free = true;
+      for (auto& [a, b] : blocked) free = free && !(x > a && x < b);
+      open = open || free;
+    }
+    if (!open) return car;
+  }
+  return nullptr;
+}
+
+Autopilot::Steering Autopilot::Carry(PlayerController& vehicle, GrabObject& car, const Ground& g, float lead,
+                                     double t) {
   Steering s;
   const Vec3 p = vehicle.transform().position();
-  const float front = road.CollapseFrontZ();
-  const float lead = p.z - front;
-  Scanner* scanner = Scanner::instance.Get();
-
-  // The tile under the vehicle and the next one: their bands, routes and waits.
-  const int here = static_cast<int>(std::floor(p.z / LevelInfo::roadTileSize + 0.5f));
-  float xMin = -std::numeric_limits<float>::max(), xMax = std::numeric_limits<float>::max();
-  std::optional<Vec2> routePoint;
-  float stopZ = std::numeric_limits<float>::max();
-  for (int i = here; i <= here + 1; ++i) {
-    GameObject* tile = road.GetTileByIndex(i);
-    if (!tile) continue;
-    const TileAdvice a = TileKnowledge::Advise({*tile, tile->GetComponent<BridgeTile>(), p, t});
-    const float tz = tile->transform().position().z;
-    const float entry = tz - LevelInfo::roadTileSize * 0.5f;
-    const bool on = p.z >= entry - 1;
-    if (on || p.z > entry - 3) {
-      xMin = std::max(xMin, a.xMin);
-      xMax = std::min(xMax, a.xMax);
-    }
-    if (a.wait && p.z < entry) stopZ = std::min(stopZ, entry - 2.0f);
-    if (!routePoint && !a.route.empty() && p.z > entry - kLookahead)
-      for (const Vec2& q : a.route)
-        if (q.y > p.z + 0.5f) {
-          routePoint = q;
-          break;
-        }
+  if (task_ != Task::Carry) {
+    carrySince_ = t;
+    // Off the side the vehicle is nearer to, unless a car stands in the way there.
+    float right = g.deckMax - kThrowEdge - p.x, left = p.x - (g.deckMin + kThrowEdge);
+    for (const Ref<GrabObject>& ref : cars_)
+      if (const GrabObject* other = ref.Get(); other && other != &car && OnRoad(*other)) {
+        const Bounds b = other->ColliderBounds();
+        if (b.max().z < p.z - 2 || b.min().z > p.z + 5) continue;
+        if (b.center.x > p.x) right += kSideBlocked;
+        else left += kSideBlocked;
+      }
+    throwSide_ = right <= left ? 1.0f : -1.0f;
+    turning_ = true;
+    ++grabs_[&car];
+    throwing_ = false;
   }
-  if (xMin > xMax) xMin = xMax = (xMin + xMax) * 0.5f;
-
-  // Carrying: throw the car off the nearer side.
-  GrabObject* carried = scanner ? scanner->Grabbed() : nullptr;
-  if (vehicle.handsUp() && carried) {
-    if (task_ != Task::Carry) throwSide_ = p.x >= 0 ? 1.0f : -1.0f;
-    task_ = Task::Carry;
-    target_.Reset();
-    const float edge = throwSide_ > 0 ? xMax : -xMin;
-    const float a = glm::radians(kThrowAngle);
-    s.dir = {throwSide_ * std::sin(a), 0, std::cos(a)};
-    const Vec3 c = CentreOf(*carried);
-    const float half = HalfWidth(vehicle.GetComponent<Collider>());
-    if (throwSide_ * c.x > edge + kThrowReach || throwSide_ * p.x > edge - half - 1.0f || lead < kKeepLead) s.tap = true;
+  task_ = Task::Carry;
+  target_.Reset();
+  // Short of lead, a light car rides along in the hands until there is lead for the throw, or
+  // a car across the road ahead wants the hands.
+  if (!throwing_ && Throwable(car) && lead < kThrowLead && !Blocker(p, HalfWidthOf(vehicle) + kEdgeMargin, g, &car)) {
+    s.dir = Flat({Lane(p, p.x, HalfWidthOf(vehicle) + kEdgeMargin, g, &car, nullptr) - p.x, 0, kLookahead});
+    carrySince_ = t;
     return s;
   }
-
-  // Fetching: line up with the car, slow near it, tap once the scanner has it.
-  GrabObject* target = target_.Get();
-  if (target && (!OnRoad(*target) || CentreOf(*target).z < p.z || lead < kKeepLead)) target = nullptr;
-  GrabObject* selected = scanner ? scanner->Selected() : nullptr;
-  if (!target && !vehicle.handsUp()) target = ChooseCar(p, lead);
-  if (target && selected && OnRoad(*selected) && CentreOf(*selected).z > p.z) target = selected;
-  target_ = target;
-
-  float want = p.x;
-  float speed = 1;
-  GrabObject* blocking = nullptr;
-  if (target) {
-    task_ = Task::Fetch;
-    const Vec3 c = CentreOf(*target);
-    want = c.x;
-    const float lane = Lane(p, want, xMin, xMax, target, &blocking);
-    const float dz = std::max(c.z - p.z - 2.0f, 2.5f);
-    s.dir = Flat({lane - p.x, 0, dz});
-    if (c.z - p.z < 7) speed = 0.6f;
-    if (selected == target && !vehicle.handsUp()) s.tap = true;
-  } else {
-    task_ = Task::Cruise;
-    if (routePoint) want = routePoint->x;
-    const float lane = Lane(p, want, xMin, xMax, nullptr, &blocking);
-    if (routePoint && std::abs(lane - routePoint->x) < 0.01f)
-      s.dir = Flat({routePoint->x - p.x, 0, std::max(routePoint->y - p.z, 1.0f)});
-    else
-      s.dir = Flat({lane - p.x, 0, kLookahead});
-    // A car across every lane: take it out of the way.
-    if (blocking && !vehicle.handsUp()) target_ = blocking;
+  throwing_ = true;
+  const float edge = throwSide_ > 0 ? g.deckMax : -g.deckMin;
+  const Vec3 f = Flat(vehicle.transform().forward());
+  const float heading = glm::degrees(std::atan2(throwSide_ * f.x, f.z));  // towards the side
+  // It cannot tip over (its body turns about the vertical only): while some of it stands on
+  // the deck it stays up, so it goes right to the edge to put the car out.
+  const bool atEdge = throwSide_ * p.x > edge - kThrowEdge;
+  // Out at the side, then let go. A way square to the heading turns the vehicle on the spot
+  // at its fastest, however heavy the load; at the edge it keeps turning until the car is out.
+  const float want = atEdge ? 90.0f : kThrowAngle;
+  const Vec3 turnOut(throwSide_ * f.z, 0, -throwSide_ * f.x), turnBack(-throwSide_ * f.z, 0, throwSide_ * f.x);
+  // Turned on the spot to within 5 degrees, then driven; turned again past 20.
+  const float slack = turning_ ? 5.0f : 20.0f;
+  turning_ = std::abs(heading - want) > slack;
+  if (turning_ && heading < want) s.dir = turnOut;
+  else if (turning_) s.dir = turnBack;
+  else if (atEdge) s.magnitude = 0;
+  else s.dir = {throwSide_ * std::sin(glm::radians(want)), 0, std::cos(glm::radians(want))};
+  const Bounds box = car.ColliderBounds();
+  s.tap = throwSide_ * box.center.x > edge + kThrowReach || (atEdge && s.magnitude == 0);
+  // Held up too long (by a car it pushes against, or a load too heavy): put the car down.
+  if (t - carrySince_ > (Throwable(car) ? kCarryTime : 2 * kCarryTime)) {
+    s.tap = true;
+    grabs_[&car] = kGrabsPerCar;
   }
-  if (stopZ < std::numeric_limits<float>::max()) speed = std::min(speed, std::clamp((stopZ - p.z) / 3.0f, 0.0f, 1.0f));
+  return s;
+}
+
+Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, double t) {
+  const Vec3 p = vehicle.transform().position();
+  const float lead = p.z - road.CollapseFrontZ();
+  const float halfWidth = HalfWidthOf(vehicle) + kEdgeMargin;
+  const Ground g = Read(road, p, halfWidth, t);
+  Scanner* scanner = Scanner::instance.Get();
+
+  GrabObject* carried = scanner ? scanner->Grabbed() : nullptr;
+  if (vehicle.handsUp() && carried) return Carry(vehicle, *carried, g, lead, t);
+
+  Steering s;
+  float speed = 1;
+  if (!g.route.empty()) {
+    // A tile with a way of its own: follow it, and nothing else.
+    task_ = Task::Route;
+    target_.Reset();
+    const Vec2 aim = Pursue(g.route, Vec2(p.x, p.z), kPursuit);
+    s.dir = Flat({std::clamp(aim.x, g.xMin, g.xMax) - p.x, 0, aim.y - p.z});
+  } else {
+    // Fetching: line up with the car and tap once the scanner has it.
+    GrabObject* target = target_.Get();
+    // Short of lead on the way to it, a car is given up unless it is in the way.
+    if (target && (!OnRoad(*target) || CentreOf(*target).z < p.z)) target = nullptr;
+    if (target && lead < kAbortLead && target != blocked_.Get()) target = nullptr;
+    GrabObject* selected = scanner ? scanner->Selected() : nullptr;
+    if (!target && !vehicle.handsUp()) target = ChooseCar(p, lead, g);
+    // Whatever car the scanner holds once a fetch is on is the one to take.
+    if (target && selected && OnRoad(*selected) && CentreOf(*selected).z > p.z) target = selected;
+    target_ = target;
+    GrabObject* blocking = nullptr;
+    if (target) {
+      task_ = Task::Fetch;
+      const Vec3 c = CentreOf(*target);
+      const float lane = Lane(p, c.x, halfWidth, g, target, &blocking);
+      s.dir = Flat({lane - p.x, 0, std::max(c.z - p.z - 2.0f, 2.5f)});
+      if (selected == target && !vehicle.handsUp()) s.tap = true;
+    } else {
+      task_ = Task::Cruise;
+      const float lane = Lane(p, p.x, halfWidth, g, nullptr, &blocking);
+      s.dir = Flat({lane - p.x, 0, kLookahead});
+      // A car across every lane, or one the vehicle has run into: take it out of the way,
+      // whatever the lead.
+      const Vec3 v = vehicle.Velocity();
+      if (!blocking && selected && OnRoad(*selected) && glm::length(Vec2(v.x, v.z)) < kStuckSpeed) {
+        const Bounds b = selected->ColliderBounds();
+        if (std::abs(b.center.x - p.x) < b.extents.x + halfWidth && b.min().z < p.z + kBumpReach) blocking = selected;
+      }
+      // Short of lead, a heavy car is driven round rather than lifted.
+      if (blocking && !Throwable(*blocking) && lead < kRescueLead) blocking = nullptr;
+      if (blocking && !vehicle.handsUp() && !GaveUp(blocking)) {
+        target_ = blocking;
+        blocked_ = blocking;
+        if (selected == blocking) s.tap = true;
+      }
+    }
+  }
+  if (g.stopZ < std::numeric_limits<float>::max()) speed = std::min(speed, std::clamp((g.stopZ - p.z) / 3.0f, 0.0f, 1.0f));
   s.magnitude = speed;
+  // Near an edge and facing well away from the way to go: turn on the spot first, rather than
+  // drive on over the edge while turning.
+  const Vec3 f = Flat(vehicle.transform().forward());
+  if ((p.x < g.xMin + kEdgeMargin || p.x > g.xMax - kEdgeMargin) && glm::dot(f, s.dir) < std::cos(glm::radians(45.0f))) {
+    const Vec3 right(f.z, 0, -f.x);  // the vehicle's right, seen from above
+    s.dir = glm::dot(right, s.dir) >= 0 ? right : -right;
+  }
   return s;
 }
 

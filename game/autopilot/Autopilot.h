@@ -5,6 +5,8 @@
 // collapse, fetches cars (those with a stranded human first) and throws them off the road's
 // side, keeps to the ground each tile kind allows (TileKnowledge) and drives into the end
 // tile. It decides from the scene alone, so a run is reproducible with a seed.
+#include <limits>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,7 @@ namespace cw {
 
 class Engine;
 class GrabObject;
+class Human;
 class Joystick;
 class PlayerController;
 class Road;
@@ -26,7 +29,7 @@ class Autopilot {
   // Reads the running scene and queues this frame's input; once before each frame.
   void BeforeFrame(Engine& engine, ScriptedInput& in);
 
-  enum class Task { Menu, Cruise, Fetch, Carry };
+  enum class Task { Menu, Cruise, Fetch, Carry, Route };
   Task task() const { return task_; }
   static std::string_view TaskName(Task task);
 
@@ -38,6 +41,8 @@ class Autopilot {
   // The stick deflection that steers along the world direction `dir` (horizontal) at
   // `magnitude`, for a camera whose right and forward axes are given.
   static Vec2 StickFor(const Vec3& dir, float magnitude, const Vec3& cameraRight, const Vec3& cameraForward);
+  // The point `ahead` further along the polyline `route` than the point of it nearest to `p`.
+  static Vec2 Pursue(const std::vector<Vec2>& route, Vec2 p, float ahead);
 
  private:
   struct Steering {
@@ -45,13 +50,32 @@ class Autopilot {
     float magnitude = 1;
     bool tap = false;  // the hands should switch now
   };
+  // What the road asks of the vehicle where it is now.
+  struct Ground {
+    float xMin = -std::numeric_limits<float>::max(), xMax = std::numeric_limits<float>::max();
+    float deckMin = -std::numeric_limits<float>::max(), deckMax = std::numeric_limits<float>::max();
+    std::vector<Vec2> route;  // the tile kind's way, when one is near
+    float stopZ = std::numeric_limits<float>::max();
+    float nextSpecialZ = std::numeric_limits<float>::max();  // where the next tile with a way or a wait starts
+  };
 
   void NewScene(int scenes);
   void Play(Engine& engine, ScriptedInput& in, double t);
+  Ground Read(Road& road, const Vec3& p, float halfWidth, double t) const;
   Steering Decide(PlayerController& vehicle, Road& road, double t);
-  GrabObject* ChooseCar(const Vec3& p, float lead) const;
-  // The lane to keep: the free x nearest to `want` past the cars ahead, within the band.
-  float Lane(const Vec3& p, float want, float xMin, float xMax, const GrabObject* ignore, GrabObject** blocking) const;
+  Steering Carry(PlayerController& vehicle, GrabObject& car, const Ground& g, float lead, double t);
+  GrabObject* ChooseCar(const Vec3& p, float lead, const Ground& g) const;
+  bool HasStrandedHuman(const GrabObject* car) const;
+  // Whether a car is light enough to be carried at a good speed.
+  static bool Throwable(const GrabObject& car);
+  // A car lifted and put down on the road again too often is left alone.
+  bool GaveUp(const GrabObject* car) const;
+  // The lane to keep: the free x nearest to `want` past the cars ahead, within the band;
+  // `blocking` names the car in the way when every lane is blocked.
+  float Lane(const Vec3& p, float want, float halfWidth, const Ground& g, const GrabObject* ignore,
+             GrabObject** blocking) const;
+  // The nearest car ahead that, with the cars beside it, leaves no lane past it.
+  GrabObject* Blocker(const Vec3& p, float halfWidth, const Ground& g, const GrabObject* ignore) const;
   void FindCars(Engine& engine);
   void Apply(ScriptedInput& in, const Steering& s, double t);
   void LiftStick(ScriptedInput& in);
@@ -60,11 +84,17 @@ class Autopilot {
   Task task_ = Task::Menu;
   int scene_ = -1;
   Ref<GrabObject> target_;
+  Ref<GrabObject> blocked_;  // the car last found across every lane
   float throwSide_ = 1;
+  bool throwing_ = false;  // the carried car is on its way out
+  bool turning_ = false;   // turning on the spot for the throw
+  double carrySince_ = 0;  // game time the throw began
   double lastButtonTap_ = -1e9;
-  // The scene's cars and stick, looked up again now and then rather than every frame.
+  // The scene's cars, humans and stick, looked up again now and then rather than every frame.
   std::vector<Ref<GrabObject>> cars_;
-  int carsAge_ = 0;
+  std::vector<Ref<Human>> humans_;
+  std::map<const GrabObject*, int> grabs_;  // lifts per car in this scene
+  int lookAge_ = 0;
   Ref<Joystick> stick_;
 };
 

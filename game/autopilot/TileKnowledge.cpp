@@ -1,6 +1,7 @@
 #include "game/autopilot/TileKnowledge.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -46,9 +47,71 @@ bool TileKnowledge::DeckBand(const GameObject& tile, float& xMin, float& xMax) {
   return xMin <= xMax;
 }
 
+std::vector<Vec2> TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe,
+                                          const std::function<float(float)>& margin, float z0, float z1, float xMin,
+                                          float xMax, float x) {
+  constexpr float kStepZ = 0.5f, kStepX = 0.1f;
+  constexpr float kSlope = 0.5f;  // sideways units per unit forward the vehicle follows well
+  std::vector<Vec2> route;
+  if (z1 <= z0 || xMax < xMin) return route;
+  const int rows = static_cast<int>(std::ceil((z1 - z0) / kStepZ)) + 1;
+  // At each z, the safe stretch of x nearest to where the way was (kept `margin` inside).
+  std::vector<float> lo(static_cast<size_t>(rows)), hi(static_cast<size_t>(rows));
+  float near = x;
+  for (int k = 0; k < rows; ++k) {
+    const float z = std::min(z0 + kStepZ * static_cast<float>(k), z1);
+    const float m = margin(z);
+    float bestLo = 0, bestHi = -1, bestDist = std::numeric_limits<float>::max();
+    float runStart = 0;
+    bool inRun = false;
+    for (float px = xMin;; px += kStepX) {
+      const bool ok = px <= xMax && safe({px, z});
+      if (ok && !inRun) runStart = px;
+      if (!ok && inRun) {
+        const float a = runStart + m, b = px - kStepX - m;
+        const float d = near < a ? a - near : near > b ? near - b : 0.0f;
+        if (a <= b && d < bestDist) {
+          bestDist = d;
+          bestLo = a;
+          bestHi = b;
+        }
+      }
+      inRun = ok;
+      if (px > xMax) break;
+    }
+    if (bestHi < bestLo) return {};
+    lo[static_cast<size_t>(k)] = bestLo;
+    hi[static_cast<size_t>(k)] = bestHi;
+    near = std::clamp(near, bestLo, bestHi);
+  }
+  // From the far end back: what each z must allow for the rest to be reached gently.
+  for (int k = rows - 2; k >= 0; --k) {
+    const size_t i = static_cast<size_t>(k);
+    const float lo2 = std::max(lo[i], lo[i + 1] - kSlope * kStepZ), hi2 = std::min(hi[i], hi[i + 1] + kSlope * kStepZ);
+    if (lo2 <= hi2) {
+      lo[i] = lo2;
+      hi[i] = hi2;
+    }
+  }
+  for (int k = 0; k < rows; ++k) {
+    const size_t i = static_cast<size_t>(k);
+    const float z = std::min(z0 + kStepZ * static_cast<float>(k), z1);
+    // Towards the middle of what is safe there, for the most room either side.
+    const float middle = (lo[i] + hi[i]) * 0.5f;
+    if (k > 0) x = std::clamp(middle, route.back().x - kSlope * kStepZ, route.back().x + kSlope * kStepZ);
+    x = std::clamp(x, lo[i], hi[i]);
+    route.emplace_back(x, z);
+  }
+  return route;
+}
+
 TileAdvice TileKnowledge::Advise(const TileView& view) {
   TileAdvice advice;
-  if (!DeckBand(view.tile, advice.xMin, advice.xMax)) advice.xMin = advice.xMax = view.tile.transform().position().x;
+  if (!DeckBand(view.tile, advice.deckMin, advice.deckMax))
+    advice.deckMin = advice.deckMax = view.tile.transform().position().x;
+  advice.xMin = advice.deckMin + view.halfWidth;
+  advice.xMax = advice.deckMax - view.halfWidth;
+  if (advice.xMin > advice.xMax) advice.xMin = advice.xMax = (advice.deckMin + advice.deckMax) * 0.5f;
   if (TileAdvisor advisor = Find(KindOf(view.tile))) advisor(view, advice);
   return advice;
 }

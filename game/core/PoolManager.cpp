@@ -66,6 +66,14 @@ void PoolManager::Erase(GameObject* destroyableObject) {
     GameObject::Destroy(destroyableObject);
 }
 
+GameObject* PoolManager::InstanceOf(GameObject* object) {
+  PoolManager* pool = _instance.Get();
+  if (!pool) return nullptr;
+  for (GameObject* o = object; o; o = o->parent())
+    if (pool->templateComponents.count(Ref<GameObject>(o).Key())) return o;
+  return nullptr;
+}
+
 const std::vector<Ref<GameObject>>* PoolManager::InstancesOf(const Template& prefab) const {
   auto it = templateInstances.find(&prefab);
   return it == templateInstances.end() ? nullptr : &it->second;

@@ -20,6 +20,9 @@ class PoolManager : public Component {
   static GameObject* Create(const Template& prefab, const Vec3& position, const Quat& rotation);
   // Gives a pooled instance back (switched off), or destroys any other object.
   static void Erase(GameObject* destroyableObject);
+  // The instance the pool made that `object` is, or is part of (its nearest such ancestor);
+  // null for an object the pool did not make.
+  static GameObject* InstanceOf(GameObject* object);
 
   // Every instance made from a template, oldest first (keys by template identity).
   const std::vector<Ref<GameObject>>* InstancesOf(const Template& prefab) const;

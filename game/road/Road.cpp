@@ -1,18 +1,28 @@
 #include "game/road/Road.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "game/core/ExtensionMethods.h"
 #include "game/core/PoolManager.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/road/BridgeTile.h"
+#include "game/road/SimpleBridge.h"
 #include "game/road/Trigger.h"
 #include "game/vehicle/CameraBehaviour.h"
+#include "game/vehicle/GrabObject.h"
+#include "game/vehicle/Human.h"
 #include "game/vehicle/PlayerController.h"
 
 namespace cw {
@@ -87,7 +97,8 @@ void Road::Start() {
         if (BridgeTile* b = o->GetComponent<BridgeTile>()) levelTiles.push_back(b);
   GameObject* end = SpawnTileAtLastPosition(*endTile);
   if (Trigger* trigger = end->GetComponentInChildren<Trigger>()) trigger->enterEvents.Add(this, &Road::OnLevelEnd);
-  // Cars and humans on the level tiles come with the road population.
+  SpawnCars(levelTiles);
+  SpawnHumans();
 }
 
 void Road::Update() {
@@ -104,6 +115,183 @@ void Road::Update() {
   float d = (p ? p->transform().position().z : 0.0f) - CollapseFrontZ();
   float k = ShakeFactor(d, shakeFalloff);
   CameraBehaviour::SetShakeScreen(k * shakeRadius, shakeSpeed, this);
+}
+
+// --- Road population ---------------------------------------------------------------------
+
+Road::CarDrop Road::DrawCarDrop(const Vec3& origin, float scatterAcross) {
+  CarDrop drop;
+  const float u = Random::Range(-scatterAcross, scatterAcross);
+  const float v = Random::Range(-kScatter, kScatter);
+  drop.position = origin + Vec3(u, kDropHeight, v);
+  for (int axis = 0; axis < 3; ++axis) drop.euler[axis] = static_cast<float>(Random::Range(0, 360));
+  return drop;
+}
+
+float Road::ScatterAcross(const BridgeTile& tile) {
+  // Cars are dropped over the tile's own ground: one dropped past its side falls off and the
+  // whole try is lost, and on a narrow road nearly every try would be.
+  const auto* simple = dynamic_cast<const SimpleBridge*>(&tile);
+  GameObject* ground = simple ? simple->groundCollider.Get() : nullptr;
+  const Collider* collider = ground ? ground->GetComponent<Collider>() : nullptr;
+  if (!collider) return kScatter;
+  const Bounds b = collider->bounds();
+  const float x = tile.transform().position().x;
+  const float half = std::min(x - b.min().x, b.max().x - x);
+  return std::clamp(half - kCarMargin, 0.0f, kScatter);
+}
+
+void Road::SpawnCars(const std::vector<BridgeTile*>& tiles) {
+  spawnTries_ = 0;
+  carsSettled_ = false;
+  const LevelInfo& level = LevelManager::CurrentLevel();
+  const bool anySimple = std::any_of(tiles.begin(), tiles.end(),
+                                     [](BridgeTile* t) { return dynamic_cast<SimpleBridge*>(t) != nullptr; });
+  if (!level.cars.empty() && !anySimple) {
+    // Drawing tiles until a plain one comes up would never end.
+    Log::Warn(gameObject().name() + ": the level has " + std::to_string(level.cars.size()) +
+              " cars but no simple bridge tile to place them on; no car is placed");
+    return;
+  }
+  std::vector<Ref<Rigidbody>> bodies;
+  for (const auto& car : level.cars) {
+    if (!car) continue;
+    GameObject* o = PoolManager::Create(*car, {0, 0, 0});
+    if (Rigidbody* rb = o->GetComponent<Rigidbody>()) {
+      bodies.emplace_back(rb);
+    } else {
+      Log::Warn(gameObject().name() + ": car '" + o->name() + "' has no rigid body of its own; it is not placed");
+      PoolManager::Erase(o);
+    }
+  }
+  for (;;) {
+    ++spawnTries_;
+    for (const Ref<Rigidbody>& r : bodies) {
+      Rigidbody* rb = r.Get();
+      if (!rb) continue;
+      rb->SetVelocity(Vec3(0));
+      rb->SetAngularVelocity(Vec3(0));
+      BridgeTile* tile = nullptr;
+      while (!dynamic_cast<SimpleBridge*>(tile)) tile = ExtensionMethods::Random(tiles);
+      const CarDrop drop = DrawCarDrop(tile->transform().position(), ScatterAcross(*tile));
+      rb->transform().SetPositionAndRotation(drop.position, QuatFromEuler(drop.euler));
+    }
+    // A try with a car off the road is lost whatever follows (a car's pivot lies on its
+    // underside, so one resting on the road is never below the test), and a falling car never
+    // sleeps: stepping on would only spend the whole settle time. The last try runs its course,
+    // so that what it leaves is at rest: on the road, or fallen below the test.
+    const bool last = spawnTries_ >= kSpawnTryLimit;
+    SimulatePhysics(bodies, kSettleSeconds, [&] { return !last && !AllCarsOnGroundPredicate(bodies); });
+    if (last || AllCarsOnGroundPredicate(bodies)) break;
+  }
+  carsSettled_ = AllCarsOnGroundPredicate(bodies);
+  if (carsSettled_) {
+    Log::Info("Generation successful within " + std::to_string(spawnTries_) + " try");
+    return;
+  }
+  Log::Warn("Generation failed!");
+  // A car left below the road would fall to the erase depth and rescue its human for nothing.
+  int dropped = 0;
+  for (const Ref<Rigidbody>& r : bodies)
+    if (Rigidbody* rb = r.Get(); rb && rb->transform().position().y < kGroundTest) {
+      PoolManager::Erase(&rb->gameObject());
+      ++dropped;
+    }
+  Log::Warn(gameObject().name() + ": " + std::to_string(dropped) + " cars off the road go back to the pool");
+}
+
+void Road::SimulatePhysics(const std::vector<Ref<Rigidbody>>& bodies, int maxSeconds,
+                           const std::function<bool()>& giveUp) {
+  Physics::SetAutoSimulation(false);
+  const float step = Time::fixedDeltaTime();
+  const int n = static_cast<int>(static_cast<float>(maxSeconds) / step);
+  for (int i = 0; i < n; ++i) {
+    if (giveUp && giveUp()) break;
+    const bool awake = std::any_of(bodies.begin(), bodies.end(), [](const Ref<Rigidbody>& r) {
+      const Rigidbody* b = r.Get();
+      return b && !b->IsSleeping();
+    });
+    if (awake) Physics::Simulate(step);
+  }
+  Physics::SetAutoSimulation(true);
+}
+
+bool Road::AllCarsOnGroundPredicate(const std::vector<Ref<Rigidbody>>& list) {
+  for (const Ref<Rigidbody>& r : list)
+    if (const Rigidbody* b = r.Get(); b && b->transform().position().y < kGroundTest) return false;
+  return true;
+}
+
+Vec3 Road::HumanSide(const Vec3& carRight) {
+  // A car on its side has no horizontal right: its human stands on the +x side.
+  Vec3 side = SafeNormalize(Vec3(carRight.x, 0, carRight.z));
+  if (side == Vec3(0)) return {1, 0, 0};
+  return side.x < 0 ? -side : side;
+}
+
+Vec3 Road::HumanSpot(const Vec3& centre, const Vec3& side, const Bounds& carBox) {
+  // Where the way out from the centre along `side` leaves the car's box, in the road's plane.
+  float out = 0;
+  bool first = true;
+  for (int axis : {0, 2}) {
+    if (side[axis] == 0) continue;
+    const float edge = side[axis] > 0 ? carBox.max()[axis] : carBox.min()[axis];
+    const float t = (edge - centre[axis]) / side[axis];
+    out = first ? t : std::min(out, t);
+    first = false;
+  }
+  const Vec3 p = centre + side * (std::max(out, 0.0f) + kHumanClearance);
+  return {p.x, 0, p.z};
+}
+
+bool Road::OnRoad(const Vec3& spot) {
+  RaycastHit hit;
+  if (!Physics::Raycast(spot + Vec3(0, kProbeHeight, 0), -kUp, 2 * kProbeHeight, hit) || !hit.collider) return false;
+  return std::abs(hit.point.y) <= kRoadTolerance && hit.collider->gameObject().GetComponentInParent<BridgeTile>(true);
+}
+
+void Road::SpawnHumans() {
+  humansPlaced_ = 0;
+  std::vector<GrabObject*> candidates;
+  scene().FindObjectsOfType(candidates);
+  for (int i = 0; i < LevelManager::CurrentLevel().humanCount; ++i) {
+    if (candidates.empty()) {
+      Log::Warn(gameObject().name() + ": the level asks for " + std::to_string(LevelManager::CurrentLevel().humanCount) +
+                " humans but has cars for " + std::to_string(humansPlaced_) + "; no more are placed");
+      return;
+    }
+    if (!human) {
+      Log::Error(gameObject().name() + ": Road has no \"human\" template; no human is placed");
+      return;
+    }
+    GrabObject* car = ExtensionMethods::Random(candidates);
+    candidates.erase(std::find(candidates.begin(), candidates.end(), car));
+    const Rigidbody* rb = car->myRigidbody();
+    const Vec3 c = rb ? rb->worldCenterOfMass() : car->transform().position();
+    Vec3 side = HumanSide(car->transform().right());
+    const Bounds box = car->ColliderBounds();
+    Vec3 spot = HumanSpot(c, side, box);
+    // Off the road's edge, or where another car lies, it would stand in the air or inside that
+    // car: the car's other side serves when it is free.
+    if (!OnRoad(spot)) {
+      const Vec3 other = HumanSpot(c, -side, box);
+      if (OnRoad(other)) {
+        side = -side;
+        spot = other;
+      }
+    }
+    GameObject* o = PoolManager::Create(*human, spot);
+    const Vec3 facing = Random::Range(0, 2) == 0 ? side : -side;
+    o->transform().SetRotation(LookRotation(facing, kUp));
+    if (Human* h = o->GetComponent<Human>()) {
+      h->ApplyHost(car);
+    } else {
+      Log::Error(gameObject().name() + ": the \"human\" template has no Human component");
+      PoolManager::Erase(o);
+      return;
+    }
+    ++humansPlaced_;
+  }
 }
 
 void Road::Describe(TypeBuilder<Road>& d) {

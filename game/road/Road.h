@@ -2,10 +2,12 @@
 // Assembles the level's road from pooled tiles, breaks it tile by tile at a fixed
 // rate from the moment the level loaded, and shakes the camera as the collapse
 // front nears the vehicle.
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/EventList.h"
 #include "engine/scene/Ref.h"
@@ -13,6 +15,7 @@
 namespace cw {
 
 class BridgeTile;
+class Rigidbody;
 class Template;
 
 class Road : public Component {
@@ -40,6 +43,48 @@ class Road : public Component {
   // Where the collapse front is now along z; the lowest float while the road never breaks.
   float CollapseFrontZ() const;
 
+  // Road population: the level's cars dropped onto the plain tiles and settled by stepping
+  // the physics by hand before the first frame, then its humans beside distinct cars.
+  static constexpr int kSpawnTryLimit = 1000;
+  static constexpr float kDropHeight = 5;
+  // Along the road a car lands anywhere on its tile; across it, within the tile's ground less
+  // kCarMargin, never farther out than kScatter. A car dropped nearer the edge than that often
+  // tumbles off, and every car lost costs the whole try again.
+  static constexpr float kScatter = 8;
+  static constexpr float kCarMargin = 2;
+  static constexpr int kSettleSeconds = 10;
+  // A car below this height has fallen off the road.
+  static constexpr float kGroundTest = -0.5f;
+  // Where a car is dropped above a tile at `origin`, and its turn in whole degrees.
+  struct CarDrop {
+    Vec3 position{0};
+    Vec3 euler{0};
+  };
+  static CarDrop DrawCarDrop(const Vec3& origin, float scatterAcross);
+  // How far across the road a car may be dropped on `tile`.
+  static float ScatterAcross(const BridgeTile& tile);
+  void SpawnCars(const std::vector<BridgeTile*>& tiles);
+  // Steps the world by hand while a listed body is awake, for maxSeconds of fixed steps at
+  // most, or until `giveUp` holds.
+  static void SimulatePhysics(const std::vector<Ref<Rigidbody>>& bodies, int maxSeconds,
+                              const std::function<bool()>& giveUp = {});
+  static bool AllCarsOnGroundPredicate(const std::vector<Ref<Rigidbody>>& list);
+  void SpawnHumans();
+  // The way a car's human stands from it: its right across the road's plane, turned towards +x.
+  static Vec3 HumanSide(const Vec3& carRight);
+  // Where the human stands on the road: beside the car's box along `side` from its centre of
+  // mass, kHumanClearance clear of the box (so well within the rescue distance).
+  static Vec3 HumanSpot(const Vec3& centre, const Vec3& side, const Bounds& carBox);
+  static constexpr float kHumanClearance = 0.4f;
+  // Whether a tile's surface lies under `spot` (nothing else in between, no car in the way).
+  static bool OnRoad(const Vec3& spot);
+  static constexpr float kProbeHeight = 2.5f;
+  static constexpr float kRoadTolerance = 0.3f;
+  // Tries the last settling took (0 before any), whether it succeeded, and the humans placed.
+  int spawnTries() const { return spawnTries_; }
+  bool carsSettled() const { return carsSettled_; }
+  int humansPlaced() const { return humansPlaced_; }
+
   void Awake() override;
   void Start() override;
   void Update() override;
@@ -53,6 +98,9 @@ class Road : public Component {
   float shakeFalloff = 0;
   float breakSpeed = 0;
   int tilesBroken_ = 0;
+  int spawnTries_ = 0;
+  bool carsSettled_ = false;
+  int humansPlaced_ = 0;
 };
 
 }  // namespace cw

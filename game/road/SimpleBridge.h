@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "game/road/BridgeTile.h"
+#include "game/road/FallingPlanks.h"
 
 namespace cw {
 
@@ -20,10 +21,7 @@ class SimpleBridge : public BridgeTile {
   void UpdateExtent() override;
 
  private:
-  std::vector<Vec3> initialPoses;
-  std::vector<Vec3> degreesSpeeds;
-  std::vector<Vec3> initialRotes;
-  std::vector<bool> dustSpawned;
+  FallingPlanks planks;
 };
 
 }  // namespace cw

@@ -28,6 +28,14 @@ void CameraBehaviour::SetShakeScreen(float radius, float speed, Component* sende
   list.push_back({sender, radius, speed});
 }
 
+const CameraBehaviour::Request* CameraBehaviour::RequestOf(const Component* sender) {
+  CameraBehaviour* cam = instance.Get();
+  if (!cam || !sender) return nullptr;
+  for (const Request& r : cam->shakeParams)
+    if (r.sender.Get() == sender) return &r;
+  return nullptr;
+}
+
 CameraBehaviour::Shake CameraBehaviour::Merge(const std::vector<Request>& requests) {
   Shake m;
   for (const Request& q : requests) {

@@ -26,6 +26,8 @@ class CameraBehaviour : public Component {
     float radius, speed;
   };
   static Shake Merge(const std::vector<Request>& requests);
+  // The standing request of `sender`, or null when it has none (for tools and tests).
+  static const Request* RequestOf(const Component* sender);
 
   void Awake() override;
   void Start() override;

@@ -104,19 +104,19 @@ void GrabObject::Awake() {
                                                  PhysicsMaterialCombine::Minimum);
   std::vector<Collider*> colliders;
   gameObject().GetComponentsInChildren(colliders, true);
-  Vec3 min(10000), max(-10000);
-  for (Collider* c : colliders) {
-    c->SetSharedMaterial(fullFric);
-    Bounds b = c->bounds();
-    min = glm::min(min, b.min());
-    max = glm::max(max, b.max());
-  }
-  Vec3 p = transform().position();
-  if (colliders.empty()) {
-    Log::Warn("car '" + gameObject().name() + "' has no collider: it is carried at its pivot");
-    min = max = p;
-  }
-  additionalVectors = OffsetTable(p, min, max);
+  for (Collider* c : colliders) c->SetSharedMaterial(fullFric);
+  if (colliders.empty()) Log::Warn("car '" + gameObject().name() + "' has no collider: it is carried at its pivot");
+  const Bounds box = ColliderBounds();
+  additionalVectors = OffsetTable(transform().position(), box.min(), box.max());
+}
+
+Bounds GrabObject::ColliderBounds() const {
+  std::vector<Collider*> colliders;
+  gameObject().GetComponentsInChildren(colliders, true);
+  if (colliders.empty()) return Bounds(transform().position(), Vec3(0));
+  Bounds box = colliders.front()->bounds();
+  for (const Collider* c : colliders) box.Encapsulate(c->bounds());
+  return box;
 }
 
 void GrabObject::SetCollidersEnabled(bool enabled) {

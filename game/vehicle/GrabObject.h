@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
 #include "engine/scene/CallbackList.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
@@ -35,6 +36,9 @@ class GrabObject : public Component, public IPool {
 
   Rigidbody* myRigidbody() const;
   float Mass() const;
+  // The world box around all of the car's colliders (switched off ones too); a point at the
+  // car's position when it has none.
+  Bounds ColliderBounds() const;
 
   void Grab(GameObject* point);
   void DestroyJoint();

@@ -15,6 +15,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
 #include "game/core/PoolManager.h"
 #include "game/hud/UICounter.h"
@@ -22,6 +23,8 @@
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
 #include "game/level/ResultsTab.h"
+#include "engine/ui/RectTransform.h"
+#include "game/core/SmartInvoke.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/Scanner.h"
 
@@ -56,6 +59,18 @@ void PlayerController::SetFriction(float fric) {
   mat->dynamicFriction = fric;
   mat->staticFriction = fric;  // the collider shares `mat`: contacts see the change next step
 }
+
+void PlayerController::RequestGrip(const Component& tile, float friction) {
+  grip_.Request(tile, friction);
+  SetFriction(grip_.Friction());
+}
+
+void PlayerController::ReleaseGrip(const Component& tile) {
+  grip_.Release(tile);
+  SetFriction(grip_.Friction());
+}
+
+float PlayerController::friction() const { return mat->dynamicFriction; }
 
 void PlayerController::SetInputOverride(bool active, Vec2 value) {
   overrideInput_ = active;
@@ -149,7 +164,14 @@ float PlayerController::CurrentPushFactor() const {
   return car ? PushFactor(car->Mass(), minPushMass, maxPushMass) : 1.0f;
 }
 
-void PlayerController::FixedUpdate() { SetForces(Time::fixedDeltaTime()); }
+void PlayerController::FixedUpdate() {
+  // With its collider off (the flicker after a fall) the vehicle stands on no tile.
+  if (!grip_.empty() && !(collider && collider->isActiveAndEnabled())) {
+    grip_.Clear();
+    SetFriction(0);
+  }
+  SetForces(Time::fixedDeltaTime());
+}
 
 float PlayerController::HeadingError(const Vec3& d, const Vec3& f) { return SignedAngle(d, f, kUp); }
 
@@ -266,6 +288,27 @@ void PlayerController::SetRenderersOn(bool on, bool toggle) {
 
 // ----------------------------------------------------------------------------------------------
 
+void PlayerController::AddHuman(const Vec3& humanPosition) {
+  ++humansAdded_;
+  onHumanAdded.Raise();
+  Ref<RectTransform> icon = soulIcon;
+  Ref<PlayerController> self(this);
+  // The icon is free while it is switched off: its own animation switches it off at its end.
+  SmartInvoke::WhenTrue([icon] { return !icon || !icon->gameObject().activeSelf(); },
+                        [icon, self, humanPosition] {
+                          RectTransform* rt = icon.Get();
+                          if (!rt) return;
+                          Camera* c = self ? self->cam.Get() : nullptr;
+                          if (!c) c = Camera::main();
+                          Vec3 s = c ? c->WorldToScreenPoint(humanPosition) : Vec3(0);
+                          Vec2 p(s.x, s.y);
+                          if (const Canvas* canvas = rt->canvas()) p = canvas->ScreenToCanvas(p);
+                          // Placed once it is on: its first switching on lays it out at its anchors.
+                          rt->gameObject().SetActive(true);
+                          rt->transform().SetPosition({p.x, p.y, s.z});
+                        });
+}
+
 void PlayerController::Describe(TypeBuilder<PlayerController>& d) {
   d.Field("customGravityAcc", &PlayerController::customGravityAcc).Field("speed", &PlayerController::speed);
   d.Field("angularSpeed", &PlayerController::angularSpeed).Field("wheels", &PlayerController::wheels);
@@ -275,6 +318,7 @@ void PlayerController::Describe(TypeBuilder<PlayerController>& d) {
   d.Field("damageCooldown", &PlayerController::damageCooldown).Field("force", &PlayerController::force);
   d.Field("flickeringFrequency", &PlayerController::flickeringFrequency);
   d.Field("damageParticle", &PlayerController::damageParticle).Field("nutCounter", &PlayerController::nutCounter);
+  d.Field("soulIcon", &PlayerController::soulIcon).Field("onHumanAdded", &PlayerController::onHumanAdded);
   d.Property("forcedMovement", &PlayerController::forcedMovement, &PlayerController::SetForcedMovement);
   d.Op("SetFriction", &PlayerController::SetFriction).Op("SetForcedMovement", &PlayerController::SetForcedMovement);
 }

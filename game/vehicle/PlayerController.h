@@ -7,8 +7,10 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/EventList.h"
 #include "engine/scene/Ref.h"
 #include "engine/time/Routine.h"
+#include "game/vehicle/GripRequests.h"
 
 namespace cw {
 
@@ -18,6 +20,7 @@ class GrabObject;
 class Joystick;
 class MeshRenderer;
 class PhysicsMaterial;
+class RectTransform;
 class Rigidbody;
 class Template;
 class UICounter;
@@ -33,6 +36,15 @@ class PlayerController : public Component {
   Ref<GameObject> joint;
   Ref<GameObject> bottomPoint;
   Ref<GameObject> topPoint;
+
+  // Rescues: the icon flashed at each rescued human's place on the screen, one at a time, and
+  // the authored reaction to every rescue (the scene advances the rescued-humans counter), run
+  // at the rescue itself so that one whose icon still waits when the level ends counts too.
+  Ref<RectTransform> soulIcon;
+  EventList onHumanAdded;
+  void AddHuman(const Vec3& humanPosition);
+  // Rescues reported in this scene.
+  int humansAdded() const { return humansAdded_; }
 
   // A press and a release of the primary pointer closer together than this is a tap.
   static constexpr float kTapTime = 0.2f;
@@ -56,6 +68,11 @@ class PlayerController : public Component {
   Vec3 Velocity() const;
   Vec3 AngularVelocity() const;
   void SetFriction(float fric);
+  // Grip asked for by a tile while the vehicle is on it; the friction follows the
+  // requests still standing (see GripRequests).
+  void RequestGrip(const Component& tile, float friction);
+  void ReleaseGrip(const Component& tile);
+  float friction() const;
 
   // The joystick input of this frame after scaling to length 1 at most.
   const Vec2& input() const { return input_; }
@@ -113,6 +130,8 @@ class PlayerController : public Component {
   double lastTapTime = 0;
   bool overrideInput_ = false;
   Vec2 overrideValue_{0};
+  int humansAdded_ = 0;
+  GripRequests grip_;
 
   float lastDamageTime = 0;
   std::vector<Ref<MeshRenderer>> renderers;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "StraightDriveAssets.h"
 #include "TestSupport.h"
 #include "engine/store/Store.h"
 
@@ -92,8 +93,12 @@ std::vector<fs::path> DamagedCopies(const fs::path& dir) {
   return found;
 }
 
-std::string Args(const fs::path& dir, const std::string& more) {
-  return "--headless --seed 3 --data-dir " + dir.string() + " --watch Canvas/LevelLabel:Text.text " + more;
+std::string Args(const fs::path& dir, const std::string& more, int seed = 3) {
+  // Any stored level must be one that forced movement finishes.
+  static const cwtest::TempDir copy;
+  static const fs::path assets = cwtest::StraightDriveAssets(copy);
+  return "--headless --seed " + std::to_string(seed) + " --assets " + assets.string() + " --data-dir " + dir.string() +
+         " --watch Canvas/LevelLabel:Text.text " + more;
 }
 
 void PlayOn(const BadSave& c) {
@@ -145,8 +150,8 @@ TEST(BadSave, RunsSharingADataDirectoryDoNotDisturbEachOther) {
   cwtest::TempDir data;
   std::vector<FILE*> runs;
   for (int seed = 1; seed <= 4; ++seed) {
-    const std::string cmd = std::string(CW_GAME_EXE) + " --headless --levels 2 --frames 40000 --seed " +
-                            std::to_string(seed) + " --data-dir " + data.path().string() + " 2>&1";
+    const std::string cmd = std::string(CW_GAME_EXE) + " " +
+                            Args(data.path(), "--levels 2 --frames 40000", seed) + " 2>&1";
     runs.push_back(popen(cmd.c_str(), "r"));
     ASSERT_NE(runs.back(), nullptr);
   }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "StraightDriveAssets.h"
 #include "TestSupport.h"
 
 namespace {
@@ -39,11 +40,15 @@ TEST(LevelFlowRunner, FallsFailuresAndLevelsInARow) {
       {"two levels through the results and the switch", R"({"nuts": 1})", "--levels 2 --frames 40000", false, 0, 0, 2,
        2, 2, true},
   };
+  // Levels a straight drive finishes: the levels in a row must be won without steering.
+  const cwtest::TempDir copy;
+  const std::filesystem::path assets = cwtest::StraightDriveAssets(copy);
   for (const FlowRun& row : rows) {
     SCOPED_TRACE(row.name);
     cwtest::TempDir data;
     data.Write("store.json", row.store);
-    nlohmann::json last = ClosingLine("--headless --seed 3 --data-dir " + data.path().string() + " " + row.args);
+    nlohmann::json last = ClosingLine("--headless --seed 3 --assets " + assets.string() + " --data-dir " +
+                                      data.path().string() + " " + row.args);
     ASSERT_FALSE(last.is_discarded());
     EXPECT_EQ(last["failed"], row.failed);
     EXPECT_EQ(last["falls"], row.falls);

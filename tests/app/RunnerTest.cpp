@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "StraightDriveAssets.h"
 #include "TestSupport.h"
 #include "app/GameExe.h"
 
@@ -19,17 +20,45 @@ using cwtest::RunResult;
 struct Runner : ::testing::Test {
   cwtest::TempDir data;
   std::string Args(const std::string& more) { return "--headless --seed 7 --data-dir " + data.path().string() + " " + more; }
+  // The runner's own bookkeeping is tested on straight drives that finish every level.
+  std::string StraightDrive(const std::string& more) {
+    static const cwtest::TempDir copy;
+    static const std::filesystem::path assets = cwtest::StraightDriveAssets(copy);
+    return Args("--assets " + assets.string() + " " + more);
+  }
 };
 
 TEST_F(Runner, ForcedMovementFinishesTheLevelAndStoresProgress) {
-  RunResult r = Crumbleway(Args("--level 2 --frames 20000"));
+  RunResult r = Crumbleway(StraightDrive("--level 2 --frames 20000"));
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(r.last["level"], 2);
   EXPECT_EQ(r.last["reachedEnd"], true);
   EXPECT_EQ(r.last["storedLevel"], 3);
+  EXPECT_EQ(r.last["isDay"], true) << "levels completed before it: 2, an even number";
   EXPECT_GT(r.last["tilesBroken"].get<int>(), 0);
   EXPECT_GT(r.last["vehicleZ"].get<float>(), 16.0f * 8);
   for (auto key : {"frames", "seconds", "frameMsMean", "frameMsMax", "loadMs"}) EXPECT_TRUE(r.last.contains(key)) << key;
+}
+
+TEST_F(Runner, TheClosingLineCountsTheLevelsHumansAndItsRescues) {
+  struct Case {
+    int level, frames, humans;
+  } cases[] = {{0, 2, 1}, {5, 2, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.level));
+    RunResult r = Crumbleway(Args("--level " + std::to_string(c.level) + " --frames " + std::to_string(c.frames)));
+    ASSERT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.last["humans"], c.humans);
+    EXPECT_EQ(r.last["rescued"], 0) << "nobody is rescued before the vehicle comes";
+  }
+  RunResult none = Crumbleway(StraightDrive("--frames 2"));
+  ASSERT_EQ(none.code, 0) << none.out;
+  EXPECT_EQ(none.last["humans"], 0) << "no car, no human";
+  // A straight drive through the first level rescues its human on the way (its car pushed aside
+  // or taken by the collapse).
+  RunResult played = Crumbleway(Args("--level 0 --frames 20000"));
+  ASSERT_EQ(played.code, 0) << played.out;
+  EXPECT_EQ(played.last["rescued"], played.last["humans"]);
 }
 
 TEST_F(Runner, IdleVehicleIsCaughtAndSeveralLevelsRunInARow) {
@@ -39,10 +68,11 @@ TEST_F(Runner, IdleVehicleIsCaughtAndSeveralLevelsRunInARow) {
   EXPECT_EQ(idle.last["storedLevel"], 0);
   EXPECT_LT(idle.last["frames"].get<int>(), 20000);
 
-  RunResult two = Crumbleway(Args("--levels 2 --frames 40000"));
+  RunResult two = Crumbleway(StraightDrive("--levels 2 --frames 40000"));
   ASSERT_EQ(two.code, 0) << two.out;
   EXPECT_EQ(two.last["levelsCompleted"], 2);
   EXPECT_EQ(two.last["level"], 1);
+  EXPECT_EQ(two.last["isDay"], false) << "the level played last was by night";
   EXPECT_EQ(two.last["storedLevel"], 2);
 }
 
@@ -82,16 +112,17 @@ TEST_F(Runner, AJoystickScriptSteersTheVehicleLikeAThumb) {
 }
 
 TEST_F(Runner, WithoutFramesEachLevelGetsItsOwnTimeAndFramesCapTheWholeRun) {
-  RunResult many = Crumbleway(Args("--levels 30"));
+  // Enough levels that together they outlast one level's ten minutes, short ones included.
+  RunResult many = Crumbleway(StraightDrive("--levels 40"));
   ASSERT_EQ(many.code, 0) << many.out;
   ASSERT_GT(many.last["seconds"].get<double>(), 600.0) << "the levels take longer than one level's time";
-  EXPECT_EQ(many.last["levelsCompleted"], 30);
-  EXPECT_EQ(many.last["storedLevel"], 30);
+  EXPECT_EQ(many.last["levelsCompleted"], 40);
+  EXPECT_EQ(many.last["storedLevel"], 40);
 
-  RunResult capped = Crumbleway(Args("--levels 30 --frames 3000"));
+  RunResult capped = Crumbleway(StraightDrive("--levels 40 --frames 3000"));
   ASSERT_EQ(capped.code, 0) << capped.out;
   EXPECT_EQ(capped.last["frames"], 3000);
-  EXPECT_LT(capped.last["levelsCompleted"].get<int>(), 30);
+  EXPECT_LT(capped.last["levelsCompleted"].get<int>(), 40);
 }
 
 // Bad input scripts and command lines: status 2, a message saying what is wrong, and

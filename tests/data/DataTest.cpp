@@ -87,10 +87,12 @@ class Needy : public Component {
   std::shared_ptr<const Template> tile;
   std::vector<std::shared_ptr<const TileList>> lists;
   Ref<GameObject> target;
+  std::vector<int> pair;
   static void Describe(TypeBuilder<Needy>& d) {
     d.Needs<Holder>();
     d.Field("tile", &Needy::tile).Required().Field("lists", &Needy::lists).NonEmpty();
     d.Field("target", &Needy::target);
+    d.Field("pair", &Needy::pair).Count(2);
   }
 };
 CW_REGISTER_COMPONENT(Needy);
@@ -224,7 +226,7 @@ std::vector<std::pair<std::string, std::string>> TemplateChain(int length) {
   return files;
 }
 
-const std::string kNeedy = R"("type": "Needy", "tile": "tile.json", "lists": ["lists/good.json"])";
+const std::string kNeedy = R"("type": "Needy", "tile": "tile.json", "lists": ["lists/good.json"], "pair": [1, 2])";
 
 std::vector<ErrorCase> ErrorCases() {
   return {
@@ -290,6 +292,12 @@ std::vector<ErrorCase> ErrorCases() {
        "Needy needs \"lists\": expected a list of at least one item, each an asset path, got nothing"},
       {"NonEmptyListNullItem", "{\"components\": [{" + kNeedy + ", \"lists\": [\"lists/good.json\", null]}]}",
        "at /components/0/lists/1", "expected an asset path (Needy needs every item of \"lists\"), got null"},
+      {"CountedListShort", "{\"components\": [{" + kNeedy + ", \"pair\": [1]}]}", "at /components/0/pair",
+       "expected 2 items (Needy needs 2 in \"pair\"), got an array of 1"},
+      {"CountedListLong", "{\"components\": [{" + kNeedy + ", \"pair\": [1, 2, 3]}]}", "at /components/0/pair",
+       "expected 2 items (Needy needs 2 in \"pair\"), got an array of 3"},
+      {"CountedListMissing", R"({"components": [{"type": "Needy", "tile": "tile.json", "lists": ["lists/good.json"]}]})",
+       "at /components/0:", "Needy needs \"pair\": expected a list of 2 items, each "},
       {"RequiredListNullItemInsideARecord", "{\"components\": [{" + kNeedy + ", \"lists\": [\"lists/nulltile.json\"]}]}",
        "lists/nulltile.json:2:3: at /tiles/1", "(TileList needs every item of \"tiles\"), got null"},
       {"RequiredListMissingInsideARecord", "{\"components\": [{" + kNeedy + ", \"lists\": [\"lists/empty.json\"]}]}",

@@ -104,7 +104,7 @@ TEST_F(Falls, NutsSpentAndLevelsFailed) {
       RectTransform& panel = Element("Results", {540, 900});
       auto& tab = panel.gameObject().AddComponent<ResultsTab>();
       tab.humanCounter = &Counter("Humans", 0);
-      On(tab);
+      Activate(tab);
     }
     std::vector<float> spends, fails;
     int spent = PlayerController::nutsSpentThisRun(), failed = PlayerController::failuresThisRun();

@@ -3,11 +3,9 @@
 // next level opening behind the mask 1.75 s later.
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include "RealLevel.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/physics/PhysicsModule.h"
-#include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
@@ -28,22 +26,7 @@ using namespace cw;
 
 namespace {
 
-struct LevelLoop : ::testing::Test {
-  cwtest::TempDir data;
-  std::unique_ptr<Engine> engine;
-  void SetUp() override {
-    EngineConfig c = cwtest::TestConfig();
-    c.frameTime = 1.0f / 60.0f;
-    c.dataDir = data.path();
-    engine = std::make_unique<Engine>(c);
-    PlatformOptions headless;
-    headless.mode = PlatformMode::Headless;
-    std::string error;
-    ASSERT_TRUE(InstallPlatform(*engine, headless, error)) << error;
-    engine->AddModule(std::make_unique<PhysicsModule>());
-    ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
-    ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
-  }
+struct LevelLoop : cwtest::RealLevelFixture {
   ScriptedInput& in() { return *Input::script(); }
   void Tap(Vec2 p) {
     in().Press(p);
@@ -75,11 +58,9 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
   Tap(centre);
   EXPECT_TRUE(MainMenu::instance->gameStarted());
   EXPECT_TRUE(PlayerController::instance->forcedMovement()) << "it drives ahead by itself at first";
-  // There are no stranded humans to lift yet: one rescue goes straight into the rescued-humans
-  // counter, through its own operation.
-  UICounter* rescued = ResultsTab::instance->humanCounter.Get();
-  ASSERT_TRUE(rescued);
-  rescued->Add();
+  // The tap that starts play is also the quick tap that lifts the first car, and the stranded
+  // human beside it climbs on: the level's one rescue.
+  ASSERT_TRUE(ResultsTab::instance->humanCounter);
 
   // After the start-up time the joystick shows; the thumb takes over and holds it forward.
   Joystick* stick = engine->scene().FindObjectOfType<Joystick>(true);

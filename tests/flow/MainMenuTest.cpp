@@ -66,7 +66,7 @@ struct Menu : cwtest::FlowFixture {
     logo = &Element("Logo", {540, 2600}, {600, 200});
     for (Component* c : {static_cast<Component*>(flash), static_cast<Component*>(text), static_cast<Component*>(shown),
                          static_cast<Component*>(hidden), static_cast<Component*>(logo)})
-      On(*c);
+      Activate(*c);
     menu = &Make<MainMenu>("Flow", [&](MainMenu& m) {
       m.logo = logo;
       m.logoShowPosition = shown;
@@ -174,7 +174,7 @@ TEST_F(Menu, SwitchLevelClosesTheMaskAndReloadsOncePerScene) {
          react.op = react.type->FindOp("SwitchLevel");
          UIButton& b = r.gameObject().AddComponent<UIButton>();
          b.actions.Add(react);
-         f.On(b);
+         f.Activate(b);
          for (int i = 0; i < 2; ++i) {
            f.input().Press({540, 300});
            f.engine->Frame();

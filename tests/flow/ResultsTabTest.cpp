@@ -6,9 +6,9 @@
 #include "game/level/ResultsTab.h"
 
 using namespace cw;
-using cwtest::FlowProbe;
+using cwtest::HudProbe;
 
-CW_REGISTER_COMPONENT(FlowProbe);
+CW_REGISTER_COMPONENT(HudProbe);
 
 namespace {
 
@@ -31,19 +31,19 @@ struct Results : cwtest::FlowFixture {
       im.fillAmount = 0;
       auto& h = s.gameObject().AddComponent<UIAnimationHelper>();
       h.fillSpeed = 2;
-      On(s);
+      Activate(s);
       fills.push_back(&im);
       stars.emplace_back(&h);
     }
     RectTransform& b = Element("NextLevel", {450, 150}, {300, 120}, &panel.gameObject());
     button = &b.gameObject().AddComponent<UIAnimationHelper>();
-    On(b);
+    Activate(b);
     tab = &panel.gameObject().AddComponent<ResultsTab>();
     tab->showingSpeed = 5;
     tab->humanCounter = humans;
     tab->stars = stars;
     tab->nextLevelButton = button;
-    On(*tab);
+    Activate(*tab);
     return *tab;
   }
 };

@@ -33,7 +33,7 @@ struct Button : cwtest::FlowFixture {
     }
     button = &r.gameObject().AddComponent<UIButton>();
     button->actions.Add(Note("pressed"));
-    On(*button);
+    Activate(*button);
     return *button;
   }
   Vec2 Offset() const {

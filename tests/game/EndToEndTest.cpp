@@ -2,8 +2,7 @@
 #include <nlohmann/json.hpp>
 
 #include "GameFixture.h"
-#include "engine/physics/PhysicsModule.h"
-#include "engine/platform/Platform.h"
+#include "RealLevel.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
 #include "game/road/Road.h"
@@ -13,23 +12,7 @@ using namespace cw;
 
 namespace {
 
-struct RealLevel : ::testing::Test {
-  cwtest::TempDir data;
-  std::unique_ptr<Engine> engine;
-  void SetUp() override {
-    EngineConfig c = cwtest::TestConfig();
-    c.frameTime = 1.0f / 60.0f;
-    c.dataDir = data.path();
-    engine = std::make_unique<Engine>(c);
-    PlatformOptions headless;
-    headless.mode = PlatformMode::Headless;
-    std::string error;
-    ASSERT_TRUE(InstallPlatform(*engine, headless, error)) << error;
-    engine->AddModule(std::make_unique<PhysicsModule>());
-    ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
-    ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
-  }
-};
+using RealLevel = cwtest::RealLevelFixture;
 
 TEST_F(RealLevel, ForcedMovementReachesTheEndOfLevelZeroBeforeTheCollapse) {
   ASSERT_TRUE(PlayerController::instance);

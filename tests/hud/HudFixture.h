@@ -47,7 +47,7 @@ struct HudFixture : ::testing::Test {
     cw::Screen::SetSize(540, 960);
   }
   // A new run of the application on the same saves.
-  void Start() {
+  virtual void Start() {
     engine.reset();
     cw::EngineConfig c = TestConfig();
     c.frameTime = frameTime_;

@@ -2,6 +2,7 @@
 // the sticker's authored pop-up, and the counters carry them into the next load of the scene.
 #include <gtest/gtest.h>
 
+#include "RealLevel.h"
 #include "TestSupport.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
@@ -19,22 +20,7 @@ using namespace cw;
 
 namespace {
 
-struct HudLevel : ::testing::Test {
-  cwtest::TempDir data;
-  std::unique_ptr<Engine> engine;
-  void SetUp() override {
-    EngineConfig c = cwtest::TestConfig();
-    c.frameTime = 1.0f / 60.0f;
-    c.dataDir = data.path();
-    engine = std::make_unique<Engine>(c);
-    PlatformOptions headless;
-    headless.mode = PlatformMode::Headless;
-    std::string error;
-    ASSERT_TRUE(InstallPlatform(*engine, headless, error)) << error;
-    engine->AddModule(std::make_unique<PhysicsModule>());
-    ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
-    Load();
-  }
+struct HudLevel : cwtest::RealLevelFixture {
   void Load() {
     std::string error;
     ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;

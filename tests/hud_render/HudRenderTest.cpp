@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "RealLevel.h"
 #include "TestSupport.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
@@ -32,26 +33,19 @@ struct Rgb {
   int r, g, b;
 };
 
-struct HudRender : ::testing::Test {
-  cwtest::TempDir data;
-  std::unique_ptr<Engine> engine;
+struct HudRender : cwtest::RealLevelFixture {
   std::vector<uint8_t> pixels;
 
-  void SetUp() override {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    EngineConfig c = cwtest::TestConfig();
-    c.frameTime = 1.0f / 60.0f;
-    c.dataDir = data.path();
-    engine = std::make_unique<Engine>(c);
+  PlatformOptions Platform() const override {
     PlatformOptions options;
     options.mode = PlatformMode::Screenshot;
     options.width = kWidth;
     options.height = kHeight;
-    std::string error;
-    ASSERT_TRUE(InstallPlatform(*engine, options, error)) << error;
-    engine->AddModule(std::make_unique<PhysicsModule>());
-    ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
-    ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
+    return options;
+  }
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    RealLevelFixture::SetUp();
   }
   void Draw(const char* pngName) {
     RenderModule* render = engine->GetModule<RenderModule>();

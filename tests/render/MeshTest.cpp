@@ -76,6 +76,7 @@ TEST(Primitives, FacesPointOutwardAndFillTheirSize) {
       {PrimitiveType::Sphere, {1, 1, 1}},   {PrimitiveType::Sphere, {3, 1, 2}},
       {PrimitiveType::Cylinder, {1, 2, 1}}, {PrimitiveType::Capsule, {1, 2, 1}},
       {PrimitiveType::Capsule, {2, 3, 1}},  {PrimitiveType::Plane, {10, 0, 4}},
+      {PrimitiveType::Cone, {1, 2, 1}},     {PrimitiveType::Cone, {3, 1, 2}},
   };
   for (const auto& c : cases) {
     const auto m = Primitives::Create(c.type, c.size);
@@ -99,6 +100,7 @@ TEST(Primitives, FacesPointOutwardAndFillTheirSize) {
     }
   }
   EXPECT_EQ(Primitives::TypeFromName("Cube"), PrimitiveType::Box);
+  EXPECT_EQ(Primitives::TypeFromName("cone"), PrimitiveType::Cone);
   EXPECT_EQ(Primitives::TypeFromName("teapot"), std::nullopt);
 }
 

@@ -1,5 +1,5 @@
 // The on-screen joystick driven by scripted touches: values per drag direction, snapping,
-// release, and finding and switching it while it is off.
+// release, finding and switching it while it is off, and several fingers at once.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -128,6 +128,57 @@ TEST_F(JoystickFixture, ArrowKeysStandInForTheThumbOnDesktop) {
   script().KeyUp(cw::Key::UpArrow);
   engine.Frame();
   EXPECT_EQ(joystick->Direction(), Vec2(0, 0));
+}
+
+// Fingers: 1 is the first down (the primary pointer), 2 the second. The area is the lower half.
+TEST_F(JoystickFixture, FirstFingerOnTheAreaHoldsItWhicheverIsThePrimaryPointer) {
+  // A finger held on the upper half, then a thumb on the area: the thumb steers.
+  script().TouchDown(1, {300, 1400});
+  engine.Frame();
+  script().TouchDown(2, {400, 500});
+  engine.Frame();
+  EXPECT_TRUE(joystick->pressed());
+  EXPECT_EQ(Vec2(background->transform().position()), Vec2(400, 500));
+  script().TouchMove(2, {500, 500});
+  script().TouchMove(1, {300, 1200});
+  engine.Frame();
+  EXPECT_NEAR(joystick->Horizontal(), 1, 1e-5);
+  EXPECT_NEAR(joystick->Vertical(), 0, 1e-5);
+  // The primary finger lifting elsewhere leaves the thumb holding it.
+  script().TouchUp(1, {300, 1200});
+  engine.Frame();
+  EXPECT_TRUE(joystick->pressed());
+  EXPECT_NEAR(joystick->Horizontal(), 1, 1e-5);
+  script().TouchUp(2, {500, 500});
+  engine.Frame();
+  EXPECT_FALSE(joystick->pressed());
+  EXPECT_EQ(joystick->Direction(), Vec2(0, 0));
+}
+
+TEST_F(JoystickFixture, ASecondFingerOnTheAreaChangesNothing) {
+  script().TouchDown(1, {400, 500});
+  engine.Frame();
+  script().TouchDown(2, {200, 300});
+  script().TouchMove(1, {400, 400});
+  engine.Frame();
+  script().TouchMove(2, {300, 300});
+  engine.Frame();
+  EXPECT_EQ(Vec2(background->transform().position()), Vec2(400, 500));
+  EXPECT_NEAR(joystick->Horizontal(), 0, 1e-5);
+  EXPECT_NEAR(joystick->Vertical(), -1, 1e-5);
+  // The holder lifts: the stick lets go, and the finger still down does not take it over.
+  script().TouchUp(1, {400, 400});
+  engine.Frame();
+  engine.Frame();
+  EXPECT_FALSE(joystick->pressed());
+  EXPECT_EQ(joystick->Direction(), Vec2(0, 0));
+  // A finger that is not on the area when it comes down never takes it.
+  script().TouchUp(2, {300, 300});
+  script().TouchDown(3, {300, 1400});
+  engine.Frame();
+  script().TouchDown(4, {300, 1300});
+  engine.Frame();
+  EXPECT_FALSE(joystick->pressed());
 }
 
 }  // namespace

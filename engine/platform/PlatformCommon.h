@@ -1,0 +1,21 @@
+#pragma once
+// What every platform backend (SDL's, the browser's) does alike; Platform.h is their interface.
+#include <functional>
+#include <memory>
+
+#include "engine/input/InputModule.h"
+
+namespace cw {
+
+class Engine;
+class RenderDevice;
+
+// Adds the InputModule (first, so input is read before any other module's BeginFrame) reading
+// `events`, then the RenderModule drawing on `device`; without a device, culling only (headless).
+void AddPlatformModules(Engine& engine, std::unique_ptr<RenderDevice> device, InputModule::EventSource events,
+                        bool showStats);
+
+// Headless frames: `frames` of them (0: until Engine::Quit), `beforeFrame` (when given) before each.
+void RunHeadlessFrames(Engine& engine, int frames, const std::function<void()>& beforeFrame);
+
+}  // namespace cw

@@ -1,0 +1,80 @@
+#include "game/terrain/DaySystem.h"
+
+#include "engine/core/AppStatic.h"
+#include "engine/data/Describe.h"
+#include "engine/render/Light.h"
+#include "engine/render/PostProcessProfile.h"
+#include "engine/render/PostProcessVolume.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/scene/CreationOrder.h"
+#include "engine/scene/Scene.h"
+#include "game/level/LevelManager.h"
+#include "game/level/Zone.h"
+
+namespace cw {
+
+namespace {
+AppStatic<bool> isDay(false);
+}
+
+bool DaySystem::IsDay() { return *isDay; }
+
+bool DaySystem::DecideIsDay(Mode mode, int levelsCompleted) {
+  switch (mode) {
+    case Mode::Day: return true;
+    case Mode::Night: return false;
+    case Mode::Auto: break;
+  }
+  return levelsCompleted % 2 == 0;
+}
+
+void DaySystem::Awake() {
+  *isDay = DecideIsDay(mode, LevelManager::CurrentLevelID());
+  const bool day = *isDay;
+  Color light = day ? dayColor : nightColor;
+  Color ambient = nightAmbientColor;
+  std::shared_ptr<PostProcessProfile> post;
+  const LevelInfo& level = LevelManager::CurrentLevel();
+  for (const DayLook& look : locations)
+    if (look.location && look.location == level.location) {
+      light = day ? look.dayColor : look.nightColor;
+      ambient = look.nightAmbientColor;
+      post = look.nightPostProcessing;
+      break;
+    }
+  if (Light* l = mainLight ? mainLight.Get() : scene().FindObjectOfType<Light>()) l->color = light;
+
+  ambientIntensityBefore_ = RenderSettings::ambientIntensity;
+  ambientColorBefore_ = RenderSettings::ambientColor;
+  RenderSettings::ambientIntensity = day ? kDayAmbient : kNightAmbient;
+  if (!day) {
+    RenderSettings::ambientColor = ambient;
+    // The volume may not be created yet: the level manager, created first, has given it the
+    // location's look, which the night's own replaces.
+    if (post)
+      if (auto* volume = scene().FindObjectOfType<PostProcessVolume>(true)) volume->profile = post;
+  }
+}
+
+void DaySystem::OnDestroy() {
+  RenderSettings::ambientIntensity = ambientIntensityBefore_;
+  RenderSettings::ambientColor = ambientColorBefore_;
+}
+
+void DayLook::Describe(TypeBuilder<DayLook>& d) {
+  d.Field("location", &DayLook::location).Required();
+  d.Field("dayColor", &DayLook::dayColor).Field("nightColor", &DayLook::nightColor);
+  d.Field("nightAmbientColor", &DayLook::nightAmbientColor);
+  d.Field("nightPostProcessing", &DayLook::nightPostProcessing);
+}
+
+void DaySystem::Describe(TypeBuilder<DaySystem>& d) {
+  d.Order(CreationOrder::kDaySystem);
+  d.Field("mode", &DaySystem::mode).Field("dayColor", &DaySystem::dayColor).Field("nightColor", &DaySystem::nightColor);
+  d.Field("mainLight", &DaySystem::mainLight).Field("nightAmbientColor", &DaySystem::nightAmbientColor);
+  d.Field("locations", &DaySystem::locations);
+}
+
+CW_REGISTER_COMPONENT(DaySystem);
+
+}  // namespace cw

@@ -1,0 +1,91 @@
+#include "game/terrain/Wind.h"
+
+#include <algorithm>
+
+#include "engine/core/AppStatic.h"
+#include "engine/core/Noise.h"
+#include "engine/data/Describe.h"
+#include "engine/time/Time.h"
+#include "game/terrain/Plane.h"
+#include "game/terrain/WindAgent.h"
+
+namespace cw {
+
+namespace {
+// Agents handed out while no wind exists (before the scene's wind is created); safe references,
+// so a scene unloaded in between leaves nothing behind.
+AppStatic<std::vector<Ref<WindAgent>>> waiting;
+}  // namespace
+
+void Wind::Awake() {
+  instance = this;
+  for (const Ref<WindAgent>& a : *waiting)
+    if (a) agents.push_back(a);
+  waiting->clear();
+}
+
+void Wind::SetAdditionalStrength(float f) {
+  if (Wind* w = instance.Get()) w->additionalStrength = f;
+}
+
+void Wind::AddAgent(WindAgent* agent) {
+  if (!agent) return;
+  if (Wind* w = instance.Get()) w->agents.emplace_back(agent);
+  else waiting->emplace_back(agent);
+}
+
+void Wind::RemoveAgent(WindAgent* agent) {
+  const auto remove = [&](std::vector<Ref<WindAgent>>& list) {
+    auto it = std::find(list.begin(), list.end(), Ref<WindAgent>(agent));
+    if (it != list.end()) list.erase(it);
+  };
+  if (Wind* w = instance.Get()) remove(w->agents);
+  remove(*waiting);
+}
+
+void Wind::SetGust(Plane* plane, float strength) {
+  Wind* w = instance.Get();
+  if (!w || !plane) return;
+  const Ref<Plane> key(plane);
+  for (auto& [p, s] : w->gusts_)
+    if (p == key) {
+      s = strength;
+      return;
+    }
+  w->gusts_.emplace_back(key, strength);
+}
+
+void Wind::ClearGust(const Plane* plane) {
+  if (Wind* w = instance.Get())
+    std::erase_if(w->gusts_, [&](const auto& g) { return !g.first || g.first.Get() == plane; });
+}
+
+float Wind::CurrentAdditionalStrength() const {
+  float s = additionalStrength;
+  for (const auto& [p, g] : gusts_)
+    if (p) s = std::max(s, g);
+  return s;
+}
+
+Quat Wind::Sway(float t) const {
+  const Vec3 axis = SafeNormalize(direction);
+  if (axis == Vec3(0)) return Quat(1, 0, 0, 0);
+  const float n = Noise::Perlin(t * speed, t * speed * 0.5f);
+  return AngleAxis(n * (baseStrength + CurrentAdditionalStrength()), axis);
+}
+
+void Wind::Update() {
+  const Quat q = Sway(Time::time());
+  std::erase_if(agents, [](const Ref<WindAgent>& a) { return !a; });
+  for (const Ref<WindAgent>& a : agents)
+    if (WindAgent* agent = a.Get()) agent->Sway(q);
+}
+
+void Wind::Describe(TypeBuilder<Wind>& d) {
+  d.Field("direction", &Wind::direction).Field("speed", &Wind::speed);
+  d.Field("baseStrength", &Wind::baseStrength).Field("additionalStrength", &Wind::additionalStrength);
+}
+
+CW_REGISTER_COMPONENT(Wind);
+
+}  // namespace cw

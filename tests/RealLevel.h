@@ -1,0 +1,39 @@
+#pragma once
+// The real level scene (build index 0) on a headless engine with physics, as the game runs it,
+// on fresh saves and 60 frames a second.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "TestSupport.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/platform/Platform.h"
+
+namespace cwtest {
+
+struct RealLevelFixture : ::testing::Test {
+  TempDir data;
+  std::unique_ptr<cw::Engine> engine;
+
+  // Headless unless a test draws.
+  virtual cw::PlatformOptions Platform() const {
+    cw::PlatformOptions headless;
+    headless.mode = cw::PlatformMode::Headless;
+    return headless;
+  }
+
+  void SetUp() override {
+    cw::EngineConfig c = TestConfig();
+    c.frameTime = 1.0f / 60.0f;
+    c.dataDir = data.path();
+    engine = std::make_unique<cw::Engine>(c);
+    std::string error;
+    ASSERT_TRUE(cw::InstallPlatform(*engine, Platform(), error)) << error;
+    engine->AddModule(std::make_unique<cw::PhysicsModule>());
+    ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
+    ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
+  }
+};
+
+}  // namespace cwtest

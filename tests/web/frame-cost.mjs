@@ -1,0 +1,92 @@
+// Benchmark: the frame cost of the headless runner (logic, physics and culling, no drawing) in
+// headless Chromium against the native program, on the same levels with the same seed; and the
+// page's load time from a loopback server, from navigation to its first frame drawn.
+// Usage: node frame-cost.mjs NATIVE_EXECUTABLE   (scripts/bench-web builds both and runs this)
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { chromium } from "playwright-core";
+import { chromiumOptions, servePage } from "./serve.mjs";
+
+const native = process.argv[2];
+if (!native) throw new Error("usage: node frame-cost.mjs NATIVE_EXECUTABLE");
+const runs = [
+  { name: "level 1", query: "", args: [] },
+  { name: "levels 1-3", query: "&levels=3", args: ["--levels", "3"] },
+];
+const repeats = 3;
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+function runNative(args) {
+  const data = fs.mkdtempSync(path.join(os.tmpdir(), "crumbleway-bench-"));
+  try {
+    const out = execFileSync(native, ["--headless", "--seed", "1", "--data-dir", data, ...args], { encoding: "utf8" });
+    return JSON.parse(out.trim().split("\n").at(-1));
+  } finally {
+    fs.rmSync(data, { recursive: true, force: true });
+  }
+}
+
+async function runWeb(browser, origin, query) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const line = new Promise((resolve, reject) => {
+    page.on("console", (m) => {
+      if (m.text().startsWith("{") && m.text().includes('"frameMsMean"')) resolve(JSON.parse(m.text()));
+    });
+    page.on("pageerror", (e) => reject(e));
+  });
+  await page.goto(`${origin}/?headless=1&seed=1${query}`);
+  const result = await line;
+  await context.close();
+  return result;
+}
+
+// Milliseconds from the start of navigation to the end of the first frame (the page's clock).
+async function loadTime(browser, origin) {
+  const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 1.5 });
+  const page = await context.newPage();
+  await page.goto(origin + "/");
+  const ms = await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const look = () =>
+          window.crumbleway && window.crumbleway.ready && window.crumbleway.state().frames >= 1
+            ? resolve(performance.now())
+            : requestAnimationFrame(look);
+        look();
+      }),
+  );
+  await context.close();
+  return ms;
+}
+
+const served = await servePage();
+const browser = await chromium.launch(chromiumOptions());
+try {
+  const loads = [];
+  for (let i = 0; i < repeats; i++) loads.push(await loadTime(browser, served.origin));
+  console.log(`load to the first frame: ${median(loads).toFixed(0)} ms (median of ${repeats}, loopback, no cache)`);
+  for (const run of runs) {
+    const n = [];
+    const w = [];
+    let frames = 0;
+    for (let i = 0; i < repeats; i++) {
+      const a = runNative(run.args);
+      const b = await runWeb(browser, served.origin, run.query);
+      if (a.frames !== b.frames || a.reachedEnd !== b.reachedEnd) {
+        console.log(`${run.name}: the two runs differ (native ${a.frames} frames, browser ${b.frames})`);
+      }
+      frames = a.frames;
+      n.push(a.frameMsMean);
+      w.push(b.frameMsMean);
+    }
+    const nm = median(n);
+    const wm = median(w);
+    console.log(`${run.name}: ${frames} frames; mean frame ${nm.toFixed(4)} ms native, ${wm.toFixed(4)} ms in Chromium; ratio ${(wm / nm).toFixed(2)}`);
+  }
+} finally {
+  await browser.close();
+  served.close();
+}
