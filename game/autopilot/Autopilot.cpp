@@ -267,8 +267,9 @@ Autopilot::Ground Autopilot::Read(Road& road, const Vec3& p, float halfWidth, do
       g.deckMin = a.deckMin;
       g.deckMax = a.deckMax;
     }
-    if (a.wait && entry > p.z) g.stopZ = std::min(g.stopZ, entry - 2.0f);
-    if ((a.wait || a.safe) && exit > p.z) g.nextSpecialZ = std::min(g.nextSpecialZ, entry);
+    if (a.wait && a.holdZ > p.z) g.stopZ = std::min(g.stopZ, a.holdZ);
+    // Any tile the autopilot knows more of than plain ground asks for its whole attention.
+    if (TileKnowledge::Find(TileKnowledge::KindOf(*tile)) && exit > p.z) g.nextSpecialZ = std::min(g.nextSpecialZ, entry);
     spans.push_back({entry, exit, std::move(a)});
   }
   if (g.xMin > g.xMax) g.xMin = g.xMax = (g.xMin + g.xMax) * 0.5f;

@@ -7,6 +7,7 @@
 
 #include "engine/physics/Collider.h"
 #include "engine/scene/GameObject.h"
+#include "game/level/LevelInfo.h"
 #include "game/road/BridgeTile.h"
 
 namespace cw {
@@ -112,6 +113,7 @@ TileAdvice TileKnowledge::Advise(const TileView& view) {
   advice.xMin = advice.deckMin + view.halfWidth;
   advice.xMax = advice.deckMax - view.halfWidth;
   if (advice.xMin > advice.xMax) advice.xMin = advice.xMax = (advice.deckMin + advice.deckMax) * 0.5f;
+  advice.holdZ = view.tile.transform().position().z - LevelInfo::roadTileSize * 0.5f - 2;
   if (TileAdvisor advisor = Find(KindOf(view.tile))) advisor(view, advice);
   return advice;
 }

@@ -35,8 +35,9 @@ struct TileAdvice {
   // keeping `margin` inside it for the sway of its steering.
   std::function<bool(Vec2)> safe;
   float margin = 0;
-  // Hold back before the tile for now.
+  // Hold back for now, short of `holdZ` (by default, a little before the tile).
   bool wait = false;
+  float holdZ = 0;
 };
 
 using TileAdvisor = void (*)(const TileView& view, TileAdvice& advice);
