@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <vector>
@@ -131,6 +132,16 @@ int RunValidator(const AppOptions& options, int maxFrames, const char* argv0) {
     return base.empty() ? std::filesystem::path() : base / ("level-" + std::to_string(index) + "-" + what);
   };
 
+  struct Row {
+    int level;
+    LevelFacts facts;
+    int humans, rescued;
+    std::string stars;
+    int nutsWon, nutsSpent, falls;
+    double seconds;
+    bool won, caught;
+  };
+  std::vector<Row> rows;
   std::vector<int> notWon, notCaught;
   int first = options.levelsFrom >= 0 ? options.levelsFrom : 0;
   int last = options.levelsTo;  // known once the catalogue is
@@ -152,25 +163,29 @@ int RunValidator(const AppOptions& options, int maxFrames, const char* argv0) {
       std::fprintf(stderr, "crumbleway: %s\n", idle.error.c_str());
       return 1;
     }
-    if (played == 0)
-      std::printf("%5s  %-9s %5s  %-26s %4s %6s %7s %5s %8s %10s %5s %7s  %-9s  %s\n", "level", "location", "tiles",
-                  "tile kinds", "cars", "humans", "rescued", "stars", "nuts won", "nuts spent", "falls", "seconds",
-                  "autopilot", "idle");
     const Json& a = pilot.line;
     const bool won = a.value("reachedEnd", false) && !a.value("failed", false);
     const bool caught = idle.line.value("failed", false) && !idle.line.value("reachedEnd", false);
     if (!won) notWon.push_back(i);
     if (!caught) notCaught.push_back(i);
-    const LevelFacts& f = pilot.facts;
     char stars[16] = "-";
     if (a["stars"].is_number()) std::snprintf(stars, sizeof stars, "%.2f", a["stars"].get<double>());
-    std::printf("%5d  %-9s %5d  %-26s %4d %6d %7d %5s %8d %10d %5d %7.1f  %-9s  %s\n", i, f.location.c_str(), f.tiles,
-                f.kinds.c_str(), f.cars, a.value("humans", 0), a.value("rescued", 0), stars, a.value("nutsWon", 0),
-                a.value("nutsSpent", 0), a.value("falls", 0), a.value("seconds", 0.0), won ? "won" : "failed",
-                caught ? "caught" : "not caught");
-    std::fflush(stdout);
+    rows.push_back({i, pilot.facts, a.value("humans", 0), a.value("rescued", 0), stars, a.value("nutsWon", 0),
+                    a.value("nutsSpent", 0), a.value("falls", 0), a.value("seconds", 0.0), won, caught});
     ++played;
   }
+
+  // The table, its kinds column as wide as its longest entry.
+  size_t kindsWidth = std::strlen("tile kinds");
+  for (const Row& r : rows) kindsWidth = std::max(kindsWidth, r.facts.kinds.size());
+  const int kw = static_cast<int>(kindsWidth);
+  std::printf("%5s  %-9s %5s  %-*s %4s %6s %7s %5s %8s %10s %5s %7s  %-9s  %s\n", "level", "location", "tiles", kw,
+              "tile kinds", "cars", "humans", "rescued", "stars", "nuts won", "nuts spent", "falls", "seconds",
+              "autopilot", "idle");
+  for (const Row& r : rows)
+    std::printf("%5d  %-9s %5d  %-*s %4d %6d %7d %5s %8d %10d %5d %7.1f  %-9s  %s\n", r.level, r.facts.location.c_str(),
+                r.facts.tiles, kw, r.facts.kinds.c_str(), r.facts.cars, r.humans, r.rescued, r.stars.c_str(), r.nutsWon,
+                r.nutsSpent, r.falls, r.seconds, r.won ? "won" : "failed", r.caught ? "caught" : "not caught");
 
   auto list = [](const std::vector<int>& v) {
     std::string s;

@@ -1,6 +1,9 @@
 #include "game/autopilot/Autopilot.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -42,7 +45,8 @@ constexpr float kStuckSpeed = 5;         // slower than this, is in the way
 constexpr double kCarryTime = 2.5;       // seconds a throw may take before the car is put down
 constexpr float kSideBlocked = 8;        // what a car beside the vehicle adds to the way out there
 constexpr float kPursuit = 2.5f;         // how far along a tile's way its point is aimed at
-constexpr float kRouteAhead = 10;        // how near a tile's way must be to be followed
+constexpr float kRouteAhead = 16;        // how near a tile's way must be to be followed
+constexpr int kTilesAhead = 3;           // tiles ahead of the vehicle's the road is read for
 constexpr float kClearance = 0.6f;       // kept between the vehicle and a car it passes
 constexpr float kEdgeMargin = 0.35f;     // kept between the vehicle and a deck's edge
 constexpr float kRescueLead = 8;         // lead over the collapse needed to go for a stranded human
@@ -220,7 +224,19 @@ void Autopilot::Play(Engine& engine, ScriptedInput& in, double t) {
     return;
   }
   FindCars(engine);
-  Apply(in, Decide(*vehicle, *road, t), t);
+  standing_.clear();
+  for (const Ref<GrabObject>& ref : cars_)
+    if (GrabObject* car = ref.Get(); car && OnRoad(*car)) standing_.push_back({ref, car->ColliderBounds()});
+  Steering st = Decide(*vehicle, *road, t);
+  if (std::getenv("CW_AP_TRACE")) {  // DEBUG
+    Vec3 p = vehicle->transform().position();
+    Vec3 f = vehicle->transform().forward();
+    std::fprintf(stderr, "t=%.2f %s p=(%.2f,%.2f,%.2f) f=(%.2f,%.2f) lead=%.1f dir=(%.2f,%.2f) m=%.2f tap=%d hands=%d/%d sel=%p\n", t,
+                 std::string(TaskName(task_)).c_str(), p.x, p.y, p.z, f.x, f.z, p.z - road->CollapseFrontZ(), st.dir.x,
+                 st.dir.z, st.magnitude, st.tap, vehicle->handsUp(), vehicle->handsMoving(),
+                 (void*)(Scanner::instance ? Scanner::instance->Selected() : nullptr));
+  }
+  Apply(in, st, t);
 }
 
 void Autopilot::Apply(ScriptedInput& in, const Steering& s, double t) {
@@ -253,7 +269,7 @@ Autopilot::Ground Autopilot::Read(Road& road, const Vec3& p, float halfWidth, do
     TileAdvice advice;
   };
   std::vector<Span> spans;
-  for (int i = here - 1; i <= here + 3; ++i) {
+  for (int i = here - 1; i <= here + kTilesAhead; ++i) {
     GameObject* tile = road.GetTileByIndex(i);
     if (!tile) continue;
     TileAdvice a = TileKnowledge::Advise({*tile, tile->GetComponent<BridgeTile>(), p, halfWidth, t});
@@ -268,6 +284,7 @@ Autopilot::Ground Autopilot::Read(Road& road, const Vec3& p, float halfWidth, do
       g.deckMax = a.deckMax;
     }
     if (a.wait && a.holdZ > p.z) g.stopZ = std::min(g.stopZ, a.holdZ);
+    if (entry > p.z) g.leadAhead = std::max(g.leadAhead, a.leadToCross);
     // Any tile the autopilot knows more of than plain ground asks for its whole attention.
     if (TileKnowledge::Find(TileKnowledge::KindOf(*tile)) && exit > p.z) g.nextSpecialZ = std::min(g.nextSpecialZ, entry);
     spans.push_back({entry, exit, std::move(a)});
@@ -295,22 +312,23 @@ Autopilot::Ground Autopilot::Read(Road& road, const Vec3& p, float halfWidth, do
     const Span* s = spanAt(q.y);
     if (!s) return true;
     if (q.x < s->advice.xMin || q.x > s->advice.xMax) return false;
-    if (s->advice.safe) return s->advice.safe(q);
-    // Plain ground up to the tiles: clear of the cars standing there.
-    for (const Ref<GrabObject>& ref : cars_)
-      if (const GrabObject* car = ref.Get(); car && OnRoad(*car)) {
-        const Bounds b = car->ColliderBounds();
-        if (std::abs(q.x - b.center.x) < b.extents.x + halfWidth + kClearance &&
-            std::abs(q.y - b.center.z) < b.extents.z + 1.3f + kClearance)
-          return false;
-      }
-    return true;
+    return !s->advice.safe || s->advice.safe(q);
+  };
+  // Plain ground up to and after the tiles: clear of the cars standing there where it can be.
+  auto avoid = [&](Vec2 q) {
+    const Span* s = spanAt(q.y);
+    if (s && s->advice.safe) return false;
+    for (const Standing& c : standing_)
+      if (std::abs(q.x - c.box.center.x) < c.box.extents.x + halfWidth + kClearance &&
+          std::abs(q.y - c.box.center.z) < c.box.extents.z + 1.3f + kClearance)
+        return true;
+    return false;
   };
   auto margin = [&](float z) {
     const Span* s = spanAt(z);
     return s ? s->advice.margin : 0.0f;
   };
-  g.route = TileKnowledge::Corridor(safe, margin, p.z, spans[last].exit + 1, lo, hi, p.x);
+  g.route = TileKnowledge::Corridor(safe, avoid, margin, p.z, spans[last].exit + 1, lo, hi, p.x);
   return g;
 }
 
@@ -330,6 +348,8 @@ GrabObject* Autopilot::ChooseCar(const Vec3& p, float lead, const Ground& g) con
     const bool light = Throwable(*car);
     if (!light && !rescue) continue;
     if (lead < (rescue ? kRescueLead : kFetchLead) + (light ? 0.0f : kHeavyLead)) continue;
+    // A tile ahead that needs lead to be crossed keeps it for that.
+    if (lead < g.leadAhead + kRescueLead) continue;
     const float cost = (c.z - p.z) + 2 * std::abs(c.x - p.x) - (rescue ? 100.0f : 0.0f);
     if (cost < bestCost) {
       bestCost = cost;
@@ -346,10 +366,10 @@ float Autopilot::Lane(const Vec3& p, float want, float halfWidth, const Ground& 
   std::vector<std::pair<float, float>> blocked;
   GrabObject* nearest = nullptr;
   float nearestZ = std::numeric_limits<float>::max();
-  for (const Ref<GrabObject>& ref : cars_) {
-    GrabObject* car = ref.Get();
-    if (!car || car == ignore || !OnRoad(*car)) continue;
-    const Bounds b = car->ColliderBounds();
+  for (const Standing& c : standing_) {
+    GrabObject* car = c.car.Get();
+    if (!car || car == ignore) continue;
+    const Bounds& b = c.box;
     if (b.max().z < p.z - 1.5f || b.min().z > p.z + kLookahead + 6) continue;
     blocked.emplace_back(b.min().x - halfWidth - kClearance, b.max().x + halfWidth + kClearance);
     if (b.min().x - halfWidth < p.x && b.max().x + halfWidth > p.x && b.min().z < nearestZ) {
@@ -384,20 +404,24 @@ float Autopilot::Lane(const Vec3& p, float want, float halfWidth, const Ground& 
   return best;
 }
 
+Vec3 Autopilot::FollowRoute(const PlayerController& vehicle, const Ground& g) {
+  const Vec3 p = vehicle.transform().position();
+  const Vec2 aim = Pursue(g.route, Vec2(p.x, p.z), kPursuit);
+  return Flat({std::clamp(aim.x, g.xMin, g.xMax) - p.x, 0, aim.y - p.z});
+}
+
 GrabObject* Autopilot::Blocker(const Vec3& p, float halfWidth, const Ground& g, const GrabObject* ignore) const {
-  std::vector<std::pair<float, GrabObject*>> ahead;
-  for (const Ref<GrabObject>& ref : cars_)
-    if (GrabObject* car = ref.Get(); car && car != ignore && OnRoad(*car)) {
-      const Bounds b = car->ColliderBounds();
-      if (b.max().z > p.z - 1 && b.min().z < p.z + kBlockerAhead) ahead.emplace_back(b.min().z, car);
-    }
-  std::sort(ahead.begin(), ahead.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const Standing*> ahead;
+  for (const Standing& c : standing_)
+    if (c.car.Get() && c.car.Get() != ignore && c.box.max().z > p.z - 1 && c.box.min().z < p.z + kBlockerAhead)
+      ahead.push_back(&c);
+  std::sort(ahead.begin(), ahead.end(), [](const Standing* a, const Standing* b) { return a->box.min().z < b->box.min().z; });
   // Nearest first: a car whose stretch of road, with the cars beside it, leaves no lane.
-  for (const auto& [z, car] : ahead) {
-    const Bounds cb = car->ColliderBounds();
+  for (const Standing* c : ahead) {
+    const Bounds& cb = c->box;
     std::vector<std::pair<float, float>> blocked;
-    for (const auto& [oz, other] : ahead) {
-      const Bounds b = other->ColliderBounds();
+    for (const Standing* other : ahead) {
+      const Bounds& b = other->box;
       if (b.max().z < cb.min().z - kBlockerGap || b.min().z > cb.max().z + kBlockerGap) continue;
       blocked.emplace_back(b.min().x - halfWidth - kClearance, b.max().x + halfWidth + kClearance);
     }
@@ -413,7 +437,7 @@ GrabObject* Autopilot::Blocker(const Vec3& p, float halfWidth, const Ground& g, 
       for (auto& [a, b] : blocked) free = free && !(x > a && x < b);
       open = open || free;
     }
-    if (!open) return car;
+    if (!open) return c->car.Get();
   }
   return nullptr;
 }
@@ -426,13 +450,12 @@ Autopilot::Steering Autopilot::Carry(PlayerController& vehicle, GrabObject& car,
     carrySince_ = t;
     // Off the side the vehicle is nearer to, unless a car stands in the way there.
     float right = g.deckMax - kThrowEdge - p.x, left = p.x - (g.deckMin + kThrowEdge);
-    for (const Ref<GrabObject>& ref : cars_)
-      if (const GrabObject* other = ref.Get(); other && other != &car && OnRoad(*other)) {
-        const Bounds b = other->ColliderBounds();
-        if (b.max().z < p.z - 2 || b.min().z > p.z + 5) continue;
-        if (b.center.x > p.x) right += kSideBlocked;
-        else left += kSideBlocked;
-      }
+    for (const Standing& other : standing_) {
+      const Bounds& b = other.box;
+      if (other.car.Get() == &car || b.max().z < p.z - 2 || b.min().z > p.z + 5) continue;
+      if (b.center.x > p.x) right += kSideBlocked;
+      else left += kSideBlocked;
+    }
     throwSide_ = right <= left ? 1.0f : -1.0f;
     turning_ = true;
     ++grabs_[&car];
@@ -440,6 +463,12 @@ Autopilot::Steering Autopilot::Carry(PlayerController& vehicle, GrabObject& car,
   }
   task_ = Task::Carry;
   target_.Reset();
+  // Near a tile with a way of its own the car rides along until the way is behind.
+  if (!throwing_ && !g.route.empty()) {
+    s.dir = FollowRoute(vehicle, g);
+    carrySince_ = t;
+    return s;
+  }
   // Short of lead, a light car rides along in the hands until there is lead for the throw, or
   // a car across the road ahead wants the hands.
   if (!throwing_ && Throwable(car) && lead < kThrowLead && !Blocker(p, HalfWidthOf(vehicle) + kEdgeMargin, g, &car)) {
@@ -491,8 +520,7 @@ Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, dou
     // A tile with a way of its own: follow it, and nothing else.
     task_ = Task::Route;
     target_.Reset();
-    const Vec2 aim = Pursue(g.route, Vec2(p.x, p.z), kPursuit);
-    s.dir = Flat({std::clamp(aim.x, g.xMin, g.xMax) - p.x, 0, aim.y - p.z});
+    s.dir = FollowRoute(vehicle, g);
   } else {
     // Fetching: line up with the car and tap once the scanner has it.
     GrabObject* target = target_.Get();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/Bounds.h"
 #include "engine/scene/Ref.h"
 #include "game/autopilot/Thumb.h"
 
@@ -57,6 +58,7 @@ class Autopilot {
     std::vector<Vec2> route;  // the tile kind's way, when one is near
     float stopZ = std::numeric_limits<float>::max();
     float nextSpecialZ = std::numeric_limits<float>::max();  // where the next tile with a way or a wait starts
+    float leadAhead = 0;  // the lead the tiles just ahead ask for
   };
 
   void NewScene(int scenes);
@@ -74,6 +76,8 @@ class Autopilot {
   // `blocking` names the car in the way when every lane is blocked.
   float Lane(const Vec3& p, float want, float halfWidth, const Ground& g, const GrabObject* ignore,
              GrabObject** blocking) const;
+  // The way to steer along the tiles' way in `g`.
+  static Vec3 FollowRoute(const PlayerController& vehicle, const Ground& g);
   // The nearest car ahead that, with the cars beside it, leaves no lane past it.
   GrabObject* Blocker(const Vec3& p, float halfWidth, const Ground& g, const GrabObject* ignore) const;
   void FindCars(Engine& engine);
@@ -93,6 +97,12 @@ class Autopilot {
   // The scene's cars, humans and stick, looked up again now and then rather than every frame.
   std::vector<Ref<GrabObject>> cars_;
   std::vector<Ref<Human>> humans_;
+  // The cars standing on the road this frame, with the boxes round their colliders.
+  struct Standing {
+    Ref<GrabObject> car;
+    Bounds box;
+  };
+  std::vector<Standing> standing_;
   std::map<const GrabObject*, int> grabs_;  // lifts per car in this scene
   int lookAge_ = 0;
   Ref<Joystick> stick_;

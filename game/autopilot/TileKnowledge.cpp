@@ -49,6 +49,7 @@ bool TileKnowledge::DeckBand(const GameObject& tile, float& xMin, float& xMax) {
 }
 
 std::vector<Vec2> TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe,
+                                          const std::function<bool(Vec2)>& avoid,
                                           const std::function<float(float)>& margin, float z0, float z1, float xMin,
                                           float xMax, float x) {
   constexpr float kStepZ = 0.5f, kStepX = 0.1f;
@@ -56,17 +57,17 @@ std::vector<Vec2> TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe,
   std::vector<Vec2> route;
   if (z1 <= z0 || xMax < xMin) return route;
   const int rows = static_cast<int>(std::ceil((z1 - z0) / kStepZ)) + 1;
-  // At each z, the safe stretch of x nearest to where the way was (kept `margin` inside).
+  // At each z, the safe stretch of x nearest to where the way was (kept `margin` inside), clear
+  // of what is best avoided when there is such a stretch.
   std::vector<float> lo(static_cast<size_t>(rows)), hi(static_cast<size_t>(rows));
   float near = x;
-  for (int k = 0; k < rows; ++k) {
-    const float z = std::min(z0 + kStepZ * static_cast<float>(k), z1);
-    const float m = margin(z);
-    float bestLo = 0, bestHi = -1, bestDist = std::numeric_limits<float>::max();
-    float runStart = 0;
+  auto stretch = [&](float z, float m, bool avoiding, float& bestLo, float& bestHi) {
+    float bestDist = std::numeric_limits<float>::max(), runStart = 0;
     bool inRun = false;
+    bestLo = 0;
+    bestHi = -1;
     for (float px = xMin;; px += kStepX) {
-      const bool ok = px <= xMax && safe({px, z});
+      const bool ok = px <= xMax && safe({px, z}) && !(avoiding && avoid && avoid({px, z}));
       if (ok && !inRun) runStart = px;
       if (!ok && inRun) {
         const float a = runStart + m, b = px - kStepX - m;
@@ -80,7 +81,13 @@ std::vector<Vec2> TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe,
       inRun = ok;
       if (px > xMax) break;
     }
-    if (bestHi < bestLo) return {};
+    return bestLo <= bestHi;
+  };
+  for (int k = 0; k < rows; ++k) {
+    const float z = std::min(z0 + kStepZ * static_cast<float>(k), z1);
+    const float m = margin(z);
+    float bestLo, bestHi;
+    if (!stretch(z, m, true, bestLo, bestHi) && !stretch(z, m, false, bestLo, bestHi)) return {};
     lo[static_cast<size_t>(k)] = bestLo;
     hi[static_cast<size_t>(k)] = bestHi;
     near = std::clamp(near, bestLo, bestHi);

@@ -35,6 +35,9 @@ struct TileAdvice {
   // keeping `margin` inside it for the sway of its steering.
   std::function<bool(Vec2)> safe;
   float margin = 0;
+  // The lead over the collapse the vehicle needs as it comes onto the tile (a tile that drops
+  // whole as soon as the collapse reaches it must be crossed before then).
+  float leadToCross = 0;
   // Hold back for now, short of `holdZ` (by default, a little before the tile).
   bool wait = false;
   float holdZ = 0;
@@ -54,10 +57,12 @@ class TileKnowledge {
   // The x range of the solid (non-trigger) colliders of a tile that are switched on.
   static bool DeckBand(const GameObject& tile, float& xMin, float& xMax);
   // A way from z0 to z1 through the points where `safe` holds, kept `margin(z)` inside them
-  // and within [xMin, xMax], starting at x (or as near as it can) and keeping gently to the
-  // middle of what is safe: points (x, z) every half unit along z. Empty when there is no way.
-  static std::vector<Vec2> Corridor(const std::function<bool(Vec2)>& safe, const std::function<float(float)>& margin,
-                                    float z0, float z1, float xMin, float xMax, float x);
+  // and within [xMin, xMax], clear of the points where `avoid` holds wherever it can be,
+  // starting at x (or as near as it can) and keeping gently to the middle of what is safe:
+  // points (x, z) every half unit along z. Empty when there is no way.
+  static std::vector<Vec2> Corridor(const std::function<bool(Vec2)>& safe, const std::function<bool(Vec2)>& avoid,
+                                    const std::function<float(float)>& margin, float z0, float z1, float xMin,
+                                    float xMax, float x);
 };
 
 }  // namespace cw

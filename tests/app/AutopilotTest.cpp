@@ -60,17 +60,25 @@ std::vector<Row> TableRows(const std::string& out) {
   return rows;
 }
 
-TEST(Validator, EveryLevelIsWonByTheAutopilotAndLostByIdling) {
+// The catalogue in three parts, so that they run side by side: every level won by the autopilot,
+// with a rescue where the road has humans, and lost by idling.
+class Catalogue : public ::testing::TestWithParam<int> {};
+
+TEST_P(Catalogue, EveryLevelIsWonByTheAutopilotAndLostByIdling) {
+  constexpr int kParts = 3;
+  const int n = static_cast<int>(CatalogueSize(CW_DEFAULT_ASSETS_DIR));
+  ASSERT_GT(n, 0);
+  const int from = GetParam() * n / kParts, to = (GetParam() + 1) * n / kParts - 1;
+  if (from > to) GTEST_SKIP() << "a catalogue this short has no part " << GetParam();
   cwtest::TempDir data;
-  RunResult r = Crumbleway("--validate --data-dir " + data.path().string());
+  RunResult r = Crumbleway("--validate --levels-from " + std::to_string(from) + " --levels-to " + std::to_string(to) +
+                           " --data-dir " + data.path().string());
   EXPECT_EQ(r.code, 0) << r.out;
   const std::vector<Row> rows = TableRows(r.out);
-  const size_t n = CatalogueSize(CW_DEFAULT_ASSETS_DIR);
-  ASSERT_GT(n, 0u);
-  ASSERT_EQ(rows.size(), n) << r.out;
-  for (size_t i = 0; i < n; ++i) {
-    SCOPED_TRACE("level " + std::to_string(i));
-    EXPECT_EQ(rows[i].level, static_cast<int>(i));
+  ASSERT_EQ(rows.size(), static_cast<size_t>(to - from + 1)) << r.out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE("level " + std::to_string(from + static_cast<int>(i)));
+    EXPECT_EQ(rows[i].level, from + static_cast<int>(i));
     EXPECT_EQ(rows[i].autopilot, "won");
     EXPECT_EQ(rows[i].idle, "caught");
     if (rows[i].humans > 0) {
@@ -78,6 +86,7 @@ TEST(Validator, EveryLevelIsWonByTheAutopilotAndLostByIdling) {
     }
   }
 }
+INSTANTIATE_TEST_SUITE_P(Parts, Catalogue, ::testing::Range(0, 3));
 
 // A copy of the assets with one component field of the level scene changed.
 struct SceneEdit {
@@ -91,8 +100,9 @@ std::filesystem::path EditedAssets(const cwtest::TempDir& dir, const SceneEdit& 
   std::filesystem::copy(CW_DEFAULT_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
   json scene = ReadJson(assets / "scenes/level.json");
   for (json& o : scene["objects"])
-    for (json& c : o["components"])
-      if (c.value("type", "") == edit.type) c[edit.field] = edit.value;
+    if (o.contains("components"))
+      for (json& c : o["components"])
+        if (c.value("type", "") == edit.type) c[edit.field] = edit.value;
   std::ofstream(assets / "scenes/level.json") << scene.dump(1);
   return assets;
 }
