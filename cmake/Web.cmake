@@ -45,7 +45,7 @@ set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
-target_link_options(cw_platform_libs INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+target_link_options(cw_platform_libs INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal)
 
 # The page: index.html (the shell), the program's .js and .wasm, and the assets packed with the
 # fonts the interface uses into one .data file, all in CW_WEB_OUTPUT.

@@ -38,6 +38,12 @@ void KeepGlDriverModulesForLeakReports() {
       nullptr);
 #endif
 }
+// Only a window a player sits at sounds; an offscreen picture is made in silence.
+AudioSettings WindowAudio(bool offscreen) {
+  AudioSettings audio;
+  if (!offscreen) audio.output = AudioOutput::Device;
+  return audio;
+}
 }  // namespace
 
 bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string& error) {
@@ -62,7 +68,7 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
         events->PollEvents(out, quit);
         if (quit) engine.Quit();
       },
-      options.stats);
+      options.stats, WindowAudio(offscreen));
   return true;
 }
 

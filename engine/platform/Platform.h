@@ -10,8 +10,9 @@
 //   return cw::RunPlatform(engine, options);
 //
 // InstallPlatform adds, in this order, the InputModule (first, so input is read before any other
-// module's BeginFrame) and the RenderModule: with a GL device on a window (Window), on SDL's
-// offscreen driver (Screenshot), or without any device (Headless: no SDL, no GL, culling only).
+// module's BeginFrame), the RenderModule: with a GL device on a window (Window), on SDL's
+// offscreen driver (Screenshot), or without any device (Headless: no SDL, no GL, culling only),
+// and the AudioModule, which opens the sound device in Window mode only.
 // Add other modules after it. Screen::width()/height() follow the surface (or the requested size).
 #include <functional>
 #include <string>

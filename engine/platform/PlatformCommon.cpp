@@ -14,13 +14,14 @@ std::string ShaderDirectory() {
 }
 
 void AddPlatformModules(Engine& engine, std::unique_ptr<RenderDevice> device, InputModule::EventSource events,
-                        bool showStats) {
+                        bool showStats, AudioSettings audio) {
   auto input = std::make_unique<InputModule>();
   if (events) input->SetEventSource(std::move(events));
   auto render = std::make_unique<RenderModule>(std::move(device));
   render->SetShowStats(showStats);
   engine.AddModule(std::move(input));
   engine.AddModule(std::move(render));
+  engine.AddModule(std::make_unique<AudioModule>(std::move(audio)));
 }
 
 void RunHeadlessFrames(Engine& engine, int frames, const std::function<void()>& beforeFrame) {

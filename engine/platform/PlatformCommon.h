@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/audio/AudioModule.h"
 #include "engine/input/InputModule.h"
 
 namespace cw {
@@ -11,9 +12,10 @@ class Engine;
 class RenderDevice;
 
 // Adds the InputModule (first, so input is read before any other module's BeginFrame) reading
-// `events`, then the RenderModule drawing on `device`; without a device, culling only (headless).
+// `events`, then the RenderModule drawing on `device` (without a device, culling only: headless),
+// then the AudioModule with `audio` (its default plays nothing and opens no device).
 void AddPlatformModules(Engine& engine, std::unique_ptr<RenderDevice> device, InputModule::EventSource events,
-                        bool showStats);
+                        bool showStats, AudioSettings audio = {});
 
 // Headless frames: `frames` of them (0: until Engine::Quit), `beforeFrame` (when given) before each.
 void RunHeadlessFrames(Engine& engine, int frames, const std::function<void()>& beforeFrame);

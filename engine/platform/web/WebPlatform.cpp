@@ -57,6 +57,37 @@ void KeepStoreInBrowser(Engine& engine) {
   });
 }
 
+// A page may sound only after the player's gesture: the device opens at the first input that
+// reaches the game. Each gesture after it resumes a context the browser holds suspended
+// (emscripten's OpenAL listens to the first press only, and iOS counts the touch's end), and a
+// hidden tab falls silent with its frames.
+EM_JS(void, cw_page_audio_follows_page, (), {
+  var each = function(f) {
+    if (typeof AL === "undefined" || !AL.contexts) return;
+    for (var id in AL.contexts) {
+      var c = AL.contexts[id];
+      if (c && c.audioCtx) f(c.audioCtx);
+    }
+  };
+  var resume = function() {
+    if (document.hidden) return;
+    each(function(a) { if (a.state === "suspended") a.resume().catch(function() {}); });
+  };
+  ["touchend", "mouseup", "keydown"].forEach(function(e) { document.addEventListener(e, resume, true); });
+  document.addEventListener("visibilitychange", function() {
+    if (document.hidden) each(function(a) { if (a.state === "running") a.suspend().catch(function() {}); });
+    else resume();
+  });
+});
+
+AudioSettings PageAudio() {
+  cw_page_audio_follows_page();
+  AudioSettings audio;
+  audio.output = AudioOutput::Device;
+  audio.openOnFirstInput = true;
+  return audio;
+}
+
 // The page has one canvas; the render module owns it, the loop asks it whether the tab is shown.
 BrowserCanvas* installedCanvas = nullptr;
 
@@ -114,7 +145,8 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
   }
   // The canvas lives inside the render module, which the engine keeps as long as the input module.
   AddPlatformModules(
-      engine, std::move(device), [events](std::vector<InputEvent>& out) { events->PollEvents(out); }, options.stats);
+      engine, std::move(device), [events](std::vector<InputEvent>& out) { events->PollEvents(out); }, options.stats,
+      PageAudio());
   return true;
 }
 
