@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/Engine.h"
+#include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
 #include "engine/data/Codec.h"
 #include "engine/input/Input.h"
@@ -232,6 +233,7 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   out["scenesLoaded"] = engine.scenesLoaded();
   out["humans"] = stats.humans;
   out["rescued"] = stats.rescued;
+  out["muted"] = Audio::muted();
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/Engine.h"
+#include "engine/audio/Audio.h"
 #include "engine/data/Codec.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
@@ -35,6 +36,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* cw_web_state() {
   out["carsGrabbed"] = GrabObject::carsGrabbedThisRun();
   out["carsThrown"] = GrabObject::carsThrownThisRun();
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
+  out["muted"] = Audio::muted();
   // Play has begun (the start screen took its tap), and the stick takes a thumb.
   out["started"] = MainMenu::instance ? MainMenu::instance->gameStarted() : false;
   const Joystick* stick = engine.scene().FindObjectOfType<Joystick>(true);

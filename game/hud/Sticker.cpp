@@ -68,6 +68,7 @@ void Sticker::PlaySticker(const Vec3& particlePos) {
   if (UICounter* counter = s->nutCounter.Get())
     for (int i = 0; i < unsent; ++i) counter->Add();
   if (Animator* a = s->stickerAnimator.Get()) a->SetTrigger("play");
+  s->Played.Raise(t);
 }
 
 void Sticker::OnReadyToCollect() {
@@ -97,6 +98,7 @@ Routine Sticker::MovingNut() {
 
 void Sticker::NutArrived() {
   if (UICounter* counter = nutCounter.Get()) counter->Add();
+  onNutArrived.Raise();
   RectTransform* n = nut.Get();
   if (n) n->transform().SetLocalPosition({0, 0, 0});
   if (currentStickerNutCount_ <= 0) {
@@ -133,7 +135,8 @@ void Sticker::Describe(TypeBuilder<Sticker>& d) {
       .Field("stickerImage", &Sticker::stickerImage)
       .Field("normalizedBorder", &Sticker::normalizedBorder)
       .Field("nut", &Sticker::nut)
-      .Field("nutCounter", &Sticker::nutCounter);
+      .Field("nutCounter", &Sticker::nutCounter)
+      .Field("onNutArrived", &Sticker::onNutArrived);
   d.Op("OnReadyToCollect", &Sticker::OnReadyToCollect);
 }
 

@@ -3,12 +3,15 @@
 // the landing point, a rating sticker pops up on the screen over it, and one to three nuts fly
 // from it into the nut counter, more the farther from the road's centre line the car landed.
 // The pop-up is an authored animation (trigger "play") whose events call OnReadyToCollect,
-// one nut per call.
+// one nut per call. Each sticker played raises `Played` with its rating; each nut that reaches
+// the counter raises `onNutArrived`.
 #include <memory>
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/scene/CallbackList.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/EventList.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Registry.h"
 
@@ -32,6 +35,8 @@ class Sticker : public Component {
   float normalizedBorder = 0.1f;  // margin kept from the screen's edges, a share of its width
   Ref<RectTransform> nut;          // the flying nut, a child resting at local (0, 0, 0)
   Ref<UICounter> nutCounter;
+  EventList onNutArrived;
+  CallbackList<StickerType> Played;
 
   static constexpr float transferTime = 0.3f;  // seconds of one nut's flight
   static inline Ref<Sticker> instance;

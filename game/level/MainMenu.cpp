@@ -14,6 +14,7 @@
 #include "game/level/MaskController.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/widgets/Fader.h"
+#include "game/widgets/UIButton.h"
 
 namespace cw {
 
@@ -79,7 +80,8 @@ void MainMenu::Update() {
     const float t = std::clamp(Time::deltaTime() * kLogoSpeed, 0.0f, 1.0f);
     l->transform().SetPosition(p + (currentLogoPosition_ - p) * t);
   }
-  if (Input::GetMouseButtonDown(0)) StartGame();
+  // A press on one of the start screen's buttons (the sound's) is that button's alone.
+  if (Input::GetMouseButtonDown(0) && !UIButton::PressedThisFrame()) StartGame();
 }
 
 void MainMenu::ShowLogo() {

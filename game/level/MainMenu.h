@@ -1,7 +1,8 @@
 #pragma once
 // How a load of the level scene begins, and how it ends. The first load of a run shows the start
 // screen (a white flash fading out, the logo gliding in, the tap-to-play text) and waits for a
-// tap; later loads close the mask, open it a little around the vehicle and play at once.
+// tap (one on a button of the start screen is that button's); later loads close the mask, open
+// it a little around the vehicle and play at once.
 // Starting play sets the vehicle moving and raises `onStartup` `startupTime` seconds later.
 // SwitchLevel closes the mask onto the screen centre and loads the level scene again 1750 ms
 // of real time later, once per scene however often it is asked.

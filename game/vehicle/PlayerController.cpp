@@ -110,7 +110,9 @@ void PlayerController::HandsUp(GrabObject* test) {
   if (handsUp_ || handsRoutine != 0) return;
   Scanner* scanner = Scanner::instance.Get();
   handsUp_ = scanner && scanner->Grab(test);
-  if (handsUp_) handsRoutine = StartRoutine(Hands(true, kHandsTime, ++handsToken_));
+  if (!handsUp_) return;
+  handsRoutine = StartRoutine(Hands(true, kHandsTime, ++handsToken_));
+  onLift.Raise();
 }
 
 void PlayerController::HandsDown(GrabObject* test, bool forced) {
@@ -123,6 +125,7 @@ void PlayerController::HandsDown(GrabObject* test, bool forced) {
   // A forced lowering takes over from a raise still under way: one routine moves the hands.
   if (handsRoutine != 0) StopRoutine(handsRoutine);
   handsRoutine = StartRoutine(Hands(false, kHandsTime, ++handsToken_));
+  onDrop.Raise();
 }
 
 Routine PlayerController::Hands(bool isUp, float time, uint64_t token) {
@@ -239,6 +242,7 @@ void PlayerController::OnGroundTouched() {
   if (ResultsTab::LevelCompleted()) return;
   if (Time::time() - lastDamageTime < damageCooldown) return;
   ++*falls;
+  onFall.Raise();
   UICounter* nuts = nutCounter.Get();
   if (nuts && nuts->Substract()) {
     ++*nutsSpent;
@@ -319,6 +323,8 @@ void PlayerController::Describe(TypeBuilder<PlayerController>& d) {
   d.Field("flickeringFrequency", &PlayerController::flickeringFrequency);
   d.Field("damageParticle", &PlayerController::damageParticle).Field("nutCounter", &PlayerController::nutCounter);
   d.Field("soulIcon", &PlayerController::soulIcon).Field("onHumanAdded", &PlayerController::onHumanAdded);
+  d.Field("onLift", &PlayerController::onLift).Field("onDrop", &PlayerController::onDrop);
+  d.Field("onFall", &PlayerController::onFall);
   d.Property("forcedMovement", &PlayerController::forcedMovement, &PlayerController::SetForcedMovement);
   d.Op("SetFriction", &PlayerController::SetFriction).Op("SetForcedMovement", &PlayerController::SetForcedMovement);
 }

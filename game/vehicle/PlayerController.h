@@ -54,12 +54,14 @@ class PlayerController : public Component {
   // Falls. Below the ground level the vehicle spends a nut from `nutCounter`, is thrown up at
   // `force`, and for `damageCooldown` s flickers `flickeringFrequency` times a second and passes
   // through everything; further falls in that time are ignored. With no nut left the level
-  // fails and is played again. Once the level is completed falls no longer count.
+  // fails and is played again. Once the level is completed falls no longer count. Every fall
+  // counted raises `onFall`.
   float damageCooldown = 0;
   float force = 0;
   float flickeringFrequency = 0;
   std::shared_ptr<const Template> damageParticle;
   Ref<UICounter> nutCounter;
+  EventList onFall;
 
   static inline Ref<PlayerController> instance;
 
@@ -79,8 +81,11 @@ class PlayerController : public Component {
   // Desktop and test override of the joystick (arrow keys, the autopilot).
   void SetInputOverride(bool active, Vec2 value = {});
 
-  // Raising grabs the scanner's selected car; lowering lets it go. A forced lowering
-  // (a carried car that left the road sideways) goes on while the hands still move.
+  // Raising grabs the scanner's selected car (then `onLift` is raised); lowering lets it go
+  // (then `onDrop`). A forced lowering (a carried car that left the road sideways) goes on while
+  // the hands still move.
+  EventList onLift;
+  EventList onDrop;
   void HandsUp(GrabObject* test);
   void HandsDown(GrabObject* test, bool forced);
   bool handsUp() const { return handsUp_; }

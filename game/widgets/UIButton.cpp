@@ -4,6 +4,7 @@
 
 #include "engine/data/Describe.h"
 #include "engine/scene/GameObject.h"
+#include "engine/time/Time.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Outline.h"
 #include "engine/ui/Shadow.h"
@@ -43,8 +44,13 @@ void UIButton::Release() {
 }
 
 void UIButton::OnPointerDown(const PointerEventData&) {
-  if (!focused_) Press();
+  pressFrame_ = Time::frameCount();
+  if (focused_) return;
+  Press();
+  onPress.Raise();
 }
+
+bool UIButton::PressedThisFrame() { return *pressFrame_ != 0 && *pressFrame_ == Time::frameCount(); }
 
 void UIButton::OnPointerExit(const PointerEventData&) {
   if (focused_) Release();
@@ -61,7 +67,9 @@ void UIButton::OnDisable() {
   if (focused_) Release();
 }
 
-void UIButton::Describe(TypeBuilder<UIButton>& d) { d.Field("actions", &UIButton::actions); }
+void UIButton::Describe(TypeBuilder<UIButton>& d) {
+  d.Field("actions", &UIButton::actions).Field("onPress", &UIButton::onPress);
+}
 
 CW_REGISTER_COMPONENT(UIButton);
 

@@ -1,7 +1,10 @@
 #pragma once
 // The game's interface button with a tactile press: a touch drops it onto its own drop shadow
-// (by the shadow's distance) and darkens it; releasing on it restores it and raises `actions`;
-// sliding off, or the button being switched off, restores it without acting.
+// (by the shadow's distance), darkens it and raises `onPress`; releasing on it restores it and
+// raises `actions`; sliding off, or the button being switched off, restores it without acting.
+#include <cstdint>
+
+#include "engine/core/AppStatic.h"
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/EventList.h"
@@ -15,6 +18,11 @@ class Shadow;
 class UIButton : public Component {
  public:
   EventList actions;
+  EventList onPress;
+
+  // Whether the primary pointer went down on a button this frame: that touch is the button's,
+  // not a tap on the screen behind it.
+  static bool PressedThisFrame();
 
   bool focused() const { return focused_; }
   Shadow* shadow() const;
@@ -37,6 +45,7 @@ class UIButton : public Component {
   Ref<Graphic> background;
   Color color_{1, 1, 1, 1};
   Vec3 pressOffset_{0};
+  static inline AppStatic<uint64_t> pressFrame_{0};  // frame numbers count from 1
 };
 
 }  // namespace cw
