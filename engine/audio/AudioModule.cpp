@@ -87,8 +87,7 @@ struct AudioModule::Device {
 AudioModule::AudioModule(AudioSettings settings) : settings_(std::move(settings)), serial_(nextSerial++) {
   settings_.loopVoices = std::max(settings_.loopVoices, 1);
   settings_.oneShotVoices = std::max(settings_.oneShotVoices, 1);
-  if (settings_.output == AudioOutput::Loopback || (settings_.output == AudioOutput::Device && !settings_.openOnFirstInput))
-    Open();
+  if (!settings_.openOnFirstInput) Open();
 }
 
 AudioModule::~AudioModule() {
@@ -149,7 +148,7 @@ void AudioModule::Open() {
 }
 
 void AudioModule::BeginFrame() {
-  if (opened_ || settings_.output != AudioOutput::Device) return;
+  if (opened_ || settings_.output == AudioOutput::None) return;
   bool input = Input::GetMouseButtonDown(0) || Input::touchCount() > 0;
   for (int k = 1; !input && k < static_cast<int>(Key::Count); ++k) input = Input::GetKeyDown(static_cast<Key>(k));
   if (input) Open();
@@ -206,6 +205,8 @@ void AudioModule::StartSource(Loop& loop) {
 
 void AudioModule::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float gain, float pitch) {
   if (!clip || !device_ || muted_) return;
+  gain = std::clamp(gain, 0.0f, 1.0f);
+  pitch = std::clamp(pitch, kMinPitch, kMaxPitch);
   device_->Use();
   OneShot* voice = nullptr;
   for (OneShot& s : oneShots_)
@@ -223,11 +224,12 @@ void AudioModule::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, floa
   alSourceStop(voice->source);
   alSourcei(voice->source, AL_BUFFER, static_cast<ALint>(BufferOf(clip)));
   alSourcei(voice->source, AL_LOOPING, AL_FALSE);
-  alSourcef(voice->source, AL_GAIN, std::clamp(gain, 0.0f, 1.0f));
-  alSourcef(voice->source, AL_PITCH, std::clamp(pitch, kMinPitch, kMaxPitch));
+  alSourcef(voice->source, AL_GAIN, gain);
+  alSourcef(voice->source, AL_PITCH, pitch);
   alSourcePlay(voice->source);
   voice->started = ++oneShotCount_;
   voice->clip = clip;
+  if (observer_) observer_(clip, gain, pitch);
 }
 
 VoiceId AudioModule::PlayLoop(const std::shared_ptr<const AudioClip>& clip, float gain, float pitch) {

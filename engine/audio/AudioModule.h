@@ -7,13 +7,14 @@
 // opens the system's default (or a named) device, and where there is none plays silently
 // after one log line saying so; Loopback mixes into memory on demand (Render), with no sound
 // card, where OpenAL Soft offers it. With `openOnFirstInput` the device waits for the player's
-// first touch, click or key (a browser starts audio only after one).
+// first press, touch or key (a browser starts audio only after one).
 //
 // A one-shot plays to its end; when every one-shot voice is busy the oldest is cut for the
 // new one, and loops are never taken. Loops are kept by the module while no device is open
 // (before the first input, or without one), so they sound as soon as one opens. Every voice
 // stops when the scene ends; sources, buffers and the device are released with the module.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +77,10 @@ class AudioModule : public EngineModule {
   // Loopback only: mixes the next `frames` stereo frames (two floats each) into `out`.
   bool Render(float* out, int frames);
 
+  // Told of every one-shot as it starts to sound (tests and tools).
+  using OneShotObserver = std::function<void(const std::shared_ptr<const AudioClip>&, float gain, float pitch)>;
+  void SetOneShotObserver(OneShotObserver observer) { observer_ = std::move(observer); }
+
   void BeginFrame() override;
   void OnSceneUnload(Scene&) override;
 
@@ -109,6 +114,7 @@ class AudioModule : public EngineModule {
   std::vector<Loop> loops_;
   std::vector<OneShot> oneShots_;
   uint64_t oneShotCount_ = 0;
+  OneShotObserver observer_;
 };
 
 }  // namespace cw
