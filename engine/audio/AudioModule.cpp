@@ -327,7 +327,7 @@ int AudioModule::oneShotsPlaying() const {
       std::count_if(oneShots_.begin(), oneShots_.end(), [](const OneShot& s) { return Sounding(s.source); }));
 }
 
-bool AudioModule::Render(float* out, int frames) {
+bool AudioModule::RenderMix(float* out, int frames) {
   if (!device_ || !device_->loopback || frames <= 0) return false;
 #ifndef __EMSCRIPTEN__
   alcRenderSamplesSOFT(device_->device, out, frames);

@@ -5,7 +5,7 @@
 //
 // Outputs: None (headless runs, tests, screenshots) opens nothing and plays nothing; Device
 // opens the system's default (or a named) device, and where there is none plays silently
-// after one log line saying so; Loopback mixes into memory on demand (Render), with no sound
+// after one log line saying so; Loopback mixes into memory on demand (RenderMix), with no sound
 // card, where OpenAL Soft offers it. With `openOnFirstInput` the device waits for the player's
 // first press, touch or key (a browser starts audio only after one).
 //
@@ -75,7 +75,7 @@ class AudioModule : public EngineModule {
   int oneShotsPlaying() const;
 
   // Loopback only: mixes the next `frames` stereo frames (two floats each) into `out`.
-  bool Render(float* out, int frames);
+  bool RenderMix(float* out, int frames);
 
   // Told of every one-shot as it starts to sound (tests and tools).
   using OneShotObserver = std::function<void(const std::shared_ptr<const AudioClip>&, float gain, float pitch)>;

@@ -24,7 +24,7 @@ inline std::shared_ptr<cw::AudioClip> Sine(float hz, float seconds, int rate = 2
 inline std::vector<float> Mix(cw::AudioModule& audio, double seconds) {
   const int frames = static_cast<int>(seconds * kMixRate);
   std::vector<float> stereo(static_cast<size_t>(frames) * 2);
-  if (!audio.Render(stereo.data(), frames)) return {};
+  if (!audio.RenderMix(stereo.data(), frames)) return {};
   std::vector<float> mono(static_cast<size_t>(frames));
   for (size_t i = 0; i < mono.size(); ++i) mono[i] = 0.5f * (stereo[2 * i] + stereo[2 * i + 1]);
   return mono;

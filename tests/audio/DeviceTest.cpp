@@ -39,7 +39,7 @@ void PlayEverything(AudioModule& audio) {
   audio.SetMuted(false);
   audio.StopLoop(loop);
   float buffer[64];
-  EXPECT_FALSE(audio.Render(buffer, 32));
+  EXPECT_FALSE(audio.RenderMix(buffer, 32));
   EXPECT_EQ(audio.oneShotsPlaying(), 0);
 }
 

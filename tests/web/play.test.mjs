@@ -1,7 +1,8 @@
 // The browser build played in headless Chromium with a touch screen: the first frame, steering by
 // a drag (several fingers at once) and by the mouse, hidden tabs, a tap and a level finished by
-// touch, progress across a reload, damaged saves, the bounded analytics log, the message where
-// WebGL2 is missing, and a console without errors.
+// touch, progress across a reload, sound from the first touch and the sound button's mute,
+// damaged saves, the bounded analytics log, the message where WebGL2 is missing, and a console
+// without errors.
 // Run by scripts/test (node --test); CW_WEB_DIR names the built page (default build-web/),
 // CW_WEB_SHOT a PNG to keep of the level at its 60th frame.
 import { test, before, after } from "node:test";
@@ -275,6 +276,23 @@ test("a tap plays, a thumb drives the level to its end, and the progress survive
   await page.close();
   const later = await open(context);
   assert.equal((await state(later)).storedLevel, 1);
+  await context.close();
+});
+
+test("sound starts with the first touch; the sound button mutes without starting play, and a reload keeps it", async () => {
+  const context = await phone();
+  const page = await open(context);
+  await waitFor(page, (s) => s.frames >= 90, "the logo and the sound button to glide in");
+  // The page's audio contexts (emscripten's OpenAL makes one when the game opens its device).
+  const audio = () => page.evaluate(() => (typeof AL === "undefined" ? null : Object.values(AL.contexts).map((c) => c.audioCtx.state)));
+  assert.deepEqual(await audio(), [], "audio was started before the player touched the page");
+  // The round speaker button, top right under the nut counter.
+  await page.touchscreen.tap(viewport.width * 0.88, viewport.height * 0.175);
+  const muted = await waitFor(page, (s) => s.muted, "the sound button to mute");
+  assert.equal(muted.started, false, "the tap on the sound button started play");
+  assert.deepEqual(await audio(), ["running"]);
+  await page.reload();
+  await waitFor(page, (s) => s.frames >= 1 && s.muted, "the reloaded page to stay muted");
   await context.close();
 });
 
