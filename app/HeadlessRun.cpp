@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 
 #include "engine/Engine.h"
@@ -21,6 +22,7 @@
 #include "game/autopilot/Thumb.h"
 #include "game/hud/Sticker.h"
 #include "game/hud/UICounter.h"
+#include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
 #include "game/level/ResultsTab.h"
@@ -85,6 +87,15 @@ LevelStats Snapshot(LevelStats s) {
   return s;
 }
 
+// The vehicle's lead over the collapse front in seconds; none while the road does not break.
+std::optional<double> LeadOverCollapse() {
+  Road* road = Road::instance.Get();
+  PlayerController* p = PlayerController::instance.Get();
+  if (!road || !p || road->CollapseFrontZ() == std::numeric_limits<float>::lowest()) return std::nullopt;
+  const double ahead = p->transform().position().z - road->CollapseFrontZ();
+  return ahead / LevelInfo::roadTileSize * Road::TileBreakTime();
+}
+
 }  // namespace
 
 Json ReadWatch(Engine& engine, const std::string& path) {
@@ -145,12 +156,18 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   const int failuresAtStart = PlayerController::failuresThisRun();
   Json stars = nullptr;
   bool failed = false;
+  // The least lead of the vehicle over the collapse front during play, in seconds of the
+  // collapse; kept over the tries of one level (a fall plays it again), anew for the next.
+  double margin = std::numeric_limits<double>::infinity();
+  int marginLevel = -1;
   for (; (maxFrames <= 0 || frames < maxFrames) && !engine.quitRequested(); ++frames) {
     if (engine.scenesLoaded() != scenes) {  // a level (re)started
       scenes = engine.scenesLoaded();
       levelStartFrame = frames;
       stats = LevelStats{};
       stats.level = LevelManager::instance ? LevelManager::CurrentLevelID() : -1;
+      if (stats.level != marginLevel) margin = std::numeric_limits<double>::infinity();
+      marginLevel = stats.level;
       stats.grabbedBefore = GrabObject::carsGrabbedThisRun();
       stats.thrownBefore = GrabObject::carsThrownThisRun();
       lastButtonTap = -1e9;
@@ -186,6 +203,8 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
     double ms = NowMs() - t0;
     sumMs += ms;
     maxMs = std::max(maxMs, ms);
+    if (Autopilot::PlayStarted() && !ResultsTab::LevelCompleted())
+      if (std::optional<double> lead = LeadOverCollapse()) margin = std::min(margin, *lead);
     if (LevelManager::completionsThisRun() - completionsAtStart > levelsDone) {
       ++levelsDone;
       stats = before;  // the finished level's figures, from just before its end
@@ -233,6 +252,7 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   out["scenesLoaded"] = engine.scenesLoaded();
   out["humans"] = stats.humans;
   out["rescued"] = stats.rescued;
+  out["margin"] = std::isfinite(margin) ? Json(margin) : Json(nullptr);
   out["muted"] = Audio::muted();
   if (!opt.watches.empty()) {
     Json w = Json::object();

@@ -108,45 +108,28 @@ ScriptEvent ParseEvent(const Json& e, LoadContext& c) {
     auto s = c.At("t");
     ev.t = Number(e["t"], 0, std::numeric_limits<double>::max(), c, "a time in seconds of 0 or more");
   }
-  if (e.contains("joystick")) {
-    auto s = c.At("joystick");
-    ev.joystick = Pair(e["joystick"], -1, 1, c, "a deflection [x, y]");
-  }
-  if (e.contains("at")) {
-    auto s = c.At("at");
-    ev.at = Pair(e["at"], 0, kMaxWindowSide, c, "window pixels [x, y]");
-  }
-  if (e.contains("press")) {
-    auto s = c.At("press");
-    ev.press = Flag(e["press"], c);
-  }
-  if (e.contains("release")) {
-    auto s = c.At("release");
-    ev.release = Flag(e["release"], c);
-  }
-  if (e.contains("move")) {
-    auto s = c.At("move");
-    ev.move = Flag(e["move"], c);
+  // Each field is read under its own name, so that an error points at it.
+  auto field = [&](const char* name, auto read) {
+    if (!e.contains(name)) return;
+    auto s = c.At(name);
+    read(e[name]);
+  };
+  field("joystick", [&](const Json& j) { ev.joystick = Pair(j, -1, 1, c, "a deflection [x, y]"); });
+  field("at", [&](const Json& j) { ev.at = Pair(j, 0, kMaxWindowSide, c, "window pixels [x, y]"); });
+  field("press", [&](const Json& j) { ev.press = Flag(j, c); });
+  field("release", [&](const Json& j) { ev.release = Flag(j, c); });
+  field("move", [&](const Json& j) {
+    ev.move = Flag(j, c);
     if (ev.move && !ev.at) c.Fail("a move needs \"at\", the window pixels it goes to");
-  }
-  if (e.contains("key")) {
-    auto s = c.At("key");
-    ev.key = KeyNamed(e["key"], c);
-  }
-  if (e.contains("keyDown")) {
-    auto s = c.At("keyDown");
-    ev.keyDown = KeyNamed(e["keyDown"], c);
-  }
-  if (e.contains("keyUp")) {
-    auto s = c.At("keyUp");
-    ev.keyUp = KeyNamed(e["keyUp"], c);
-  }
-  if (e.contains("screen")) {
-    auto s = c.At("screen");
-    const Vec2 size = Pair(e["screen"], 1, kMaxWindowSide, c, "a window size [width, height]");
-    if (size.x != std::floor(size.x) || size.y != std::floor(size.y)) c.Expected("a window size in whole pixels", e["screen"]);
+  });
+  field("key", [&](const Json& j) { ev.key = KeyNamed(j, c); });
+  field("keyDown", [&](const Json& j) { ev.keyDown = KeyNamed(j, c); });
+  field("keyUp", [&](const Json& j) { ev.keyUp = KeyNamed(j, c); });
+  field("screen", [&](const Json& j) {
+    const Vec2 size = Pair(j, 1, kMaxWindowSide, c, "a window size [width, height]");
+    if (size.x != std::floor(size.x) || size.y != std::floor(size.y)) c.Expected("a window size in whole pixels", j);
     ev.screen = size;
-  }
+  });
   if (!e.contains("joystick") && !e.contains("press") && !e.contains("release") && !e.contains("move") &&
       !e.contains("key") && !e.contains("keyDown") && !e.contains("keyUp") && !e.contains("screen"))
     c.Fail("an input event needs one of \"joystick\", \"press\", \"release\", \"move\", \"key\", \"keyDown\", "

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,7 @@ struct LevelFacts {
   int tiles = 0;
   std::string kinds;
   int cars = 0;
+  double pace = 0;  // tiles the collapse breaks per second; 0 where it never breaks
 };
 
 struct Run {
@@ -68,6 +70,7 @@ LevelFacts FactsOf(Engine& engine, int index) {
   std::vector<GrabObject*> cars;
   engine.scene().FindObjectsOfType(cars, true);  // the pool keeps those it took back
   f.cars = static_cast<int>(cars.size());
+  if (const float t = Road::TileBreakTime(); t < std::numeric_limits<float>::max()) f.pace = 1.0 / t;
   return f;
 }
 
@@ -139,6 +142,7 @@ int RunValidator(const AppOptions& options, int maxFrames, const char* argv0) {
     std::string stars;
     int nutsWon, nutsSpent, falls;
     double seconds;
+    std::string margin;
     bool won, caught;
   };
   std::vector<Row> rows;
@@ -170,8 +174,10 @@ int RunValidator(const AppOptions& options, int maxFrames, const char* argv0) {
     if (!caught) notCaught.push_back(i);
     char stars[16] = "-";
     if (a["stars"].is_number()) std::snprintf(stars, sizeof stars, "%.2f", a["stars"].get<double>());
+    char margin[16] = "-";
+    if (a["margin"].is_number()) std::snprintf(margin, sizeof margin, "%.1f", a["margin"].get<double>());
     rows.push_back({i, pilot.facts, a.value("humans", 0), a.value("rescued", 0), stars, a.value("nutsWon", 0),
-                    a.value("nutsSpent", 0), a.value("falls", 0), a.value("seconds", 0.0), won, caught});
+                    a.value("nutsSpent", 0), a.value("falls", 0), a.value("seconds", 0.0), margin, won, caught});
     ++played;
   }
 
@@ -179,13 +185,14 @@ int RunValidator(const AppOptions& options, int maxFrames, const char* argv0) {
   size_t kindsWidth = std::strlen("tile kinds");
   for (const Row& r : rows) kindsWidth = std::max(kindsWidth, r.facts.kinds.size());
   const int kw = static_cast<int>(kindsWidth);
-  std::printf("%5s  %-9s %5s  %-*s %4s %6s %7s %5s %8s %10s %5s %7s  %-9s  %s\n", "level", "location", "tiles", kw,
-              "tile kinds", "cars", "humans", "rescued", "stars", "nuts won", "nuts spent", "falls", "seconds",
-              "autopilot", "idle");
+  std::printf("%5s  %-9s %5s  %-*s %4s %6s %7s %5s %8s %10s %5s %7s %4s %6s  %-9s  %s\n", "level", "location",
+              "tiles", kw, "tile kinds", "cars", "humans", "rescued", "stars", "nuts won", "nuts spent", "falls",
+              "seconds", "pace", "margin", "autopilot", "idle");
   for (const Row& r : rows)
-    std::printf("%5d  %-9s %5d  %-*s %4d %6d %7d %5s %8d %10d %5d %7.1f  %-9s  %s\n", r.level, r.facts.location.c_str(),
-                r.facts.tiles, kw, r.facts.kinds.c_str(), r.facts.cars, r.humans, r.rescued, r.stars.c_str(), r.nutsWon,
-                r.nutsSpent, r.falls, r.seconds, r.won ? "won" : "failed", r.caught ? "caught" : "not caught");
+    std::printf("%5d  %-9s %5d  %-*s %4d %6d %7d %5s %8d %10d %5d %7.1f %4.2f %6s  %-9s  %s\n", r.level,
+                r.facts.location.c_str(), r.facts.tiles, kw, r.facts.kinds.c_str(), r.facts.cars, r.humans, r.rescued,
+                r.stars.c_str(), r.nutsWon, r.nutsSpent, r.falls, r.seconds, r.facts.pace, r.margin.c_str(),
+                r.won ? "won" : "failed", r.caught ? "caught" : "not caught");
 
   auto list = [](const std::vector<int>& v) {
     std::string s;

@@ -36,6 +36,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* cw_web_state() {
   out["carsGrabbed"] = GrabObject::carsGrabbedThisRun();
   out["carsThrown"] = GrabObject::carsThrownThisRun();
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
+  out["humans"] = Road::instance ? Road::instance->humansPlaced() : 0;
   out["muted"] = Audio::muted();
   // Play has begun (the start screen took its tap), and the stick takes a thumb.
   out["started"] = MainMenu::instance ? MainMenu::instance->gameStarted() : false;
@@ -46,6 +47,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* cw_web_state() {
     out["steer"] = Codec<Vec2>::Write(p->input());
     out["forcedMovement"] = p->forcedMovement();
     out["handsUp"] = p->handsUp();
+    out["rescued"] = p->humansAdded();
   } else {
     out["vehicle"] = nullptr;
   }

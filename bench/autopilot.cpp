@@ -24,8 +24,8 @@ double Ms(std::chrono::steady_clock::time_point a) {
 }
 
 // One level played by the autopilot from its start screen to its end (or its failure). Arg: the
-// catalogue entry (5: the longest plain level, with its cars and humans; 11: the longest of
-// dance, conveyor and chess tiles).
+// catalogue entry (10: the longest plain level, with its cars and humans; 23: the last and
+// longest, of every tile kind).
 void BM_AutopilotLevel(benchmark::State& state) {
   const int level = static_cast<int>(state.range(0));
   double decideMs = 0, frameMs = 0;
@@ -54,7 +54,7 @@ void BM_AutopilotLevel(benchmark::State& state) {
   state.counters["decideMsMean"] = decideMs / n;
   state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
-BENCHMARK(BM_AutopilotLevel)->Arg(5)->Arg(11)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutopilotLevel)->Arg(10)->Arg(23)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 // `crumbleway --validate` over the whole catalogue: every level played by the autopilot and idle.
 void BM_ValidateCatalogue(benchmark::State& state) {

@@ -1,10 +1,8 @@
 #include "game/autopilot/Autopilot.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -228,14 +226,6 @@ void Autopilot::Play(Engine& engine, ScriptedInput& in, double t) {
   for (const Ref<GrabObject>& ref : cars_)
     if (GrabObject* car = ref.Get(); car && OnRoad(*car)) standing_.push_back({ref, car->ColliderBounds()});
   Steering st = Decide(*vehicle, *road, t);
-  if (std::getenv("CW_AP_TRACE")) {  // DEBUG
-    Vec3 p = vehicle->transform().position();
-    Vec3 f = vehicle->transform().forward();
-    std::fprintf(stderr, "t=%.2f %s p=(%.2f,%.2f,%.2f) f=(%.2f,%.2f) lead=%.1f dir=(%.2f,%.2f) m=%.2f tap=%d hands=%d/%d sel=%p\n", t,
-                 std::string(TaskName(task_)).c_str(), p.x, p.y, p.z, f.x, f.z, p.z - road->CollapseFrontZ(), st.dir.x,
-                 st.dir.z, st.magnitude, st.tap, vehicle->handsUp(), vehicle->handsMoving(),
-                 (void*)(Scanner::instance ? Scanner::instance->Selected() : nullptr));
-  }
   Apply(in, st, t);
 }
 

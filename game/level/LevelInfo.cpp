@@ -19,7 +19,7 @@ int LevelInfo::groundTileCount() const {
 void LevelInfo::Describe(TypeBuilder<LevelInfo>& d) {
   d.Field("humanCount", &LevelInfo::humanCount).Field("cars", &LevelInfo::cars);
   d.Field("tiles", &LevelInfo::tiles).Required();
-  d.Field("location", &LevelInfo::location);
+  d.Field("location", &LevelInfo::location).Field("breakSpeed", &LevelInfo::breakSpeed);
 }
 
 void Zone::Describe(TypeBuilder<Zone>& d) {

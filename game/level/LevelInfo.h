@@ -22,6 +22,9 @@ struct LevelInfo {
   std::vector<std::shared_ptr<const Template>> cars;
   std::vector<std::shared_ptr<const Template>> tiles;
   std::shared_ptr<const Zone> location;
+  // Tiles the collapse breaks per second on this level; 0 (or less) keeps the road's own rate,
+  // and a road that never breaks stays so.
+  float breakSpeed = 0;
 
   int roadTileCount() const { return static_cast<int>(tiles.size()) + 3; }
   int groundTileCount() const;

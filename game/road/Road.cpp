@@ -27,7 +27,13 @@
 
 namespace cw {
 
-void Road::Awake() { instance = this; }
+void Road::Awake() {
+  instance = this;
+  // A road that breaks at all breaks at the level's own pace where it gives one; read before
+  // any tile asks for the break time.
+  if (breakSpeed > 0 && LevelManager::instance)
+    if (float b = LevelManager::CurrentLevel().breakSpeed; b > 0) breakSpeed = b;
+}
 
 float Road::TileBreakTime() {
   float b = instance ? instance->breakSpeed : 0.0f;

@@ -36,6 +36,7 @@ size_t CatalogueSize(const std::filesystem::path& assets) {
 struct Row {
   int level = -1;
   int humans = 0, rescued = 0;
+  std::string margin;  // seconds, or "-" where the road never breaks
   std::string autopilot, idle;
 };
 
@@ -49,9 +50,9 @@ std::vector<Row> TableRows(const std::string& out) {
     Row r;
     std::string location, kinds, stars;
     int tiles, cars, won, spent, falls;
-    double seconds;
+    double seconds, pace;
     if (!(in >> r.level >> location >> tiles >> kinds >> cars >> r.humans >> r.rescued >> stars >> won >> spent >>
-          falls >> seconds >> r.autopilot))
+          falls >> seconds >> pace >> r.margin >> r.autopilot))
       continue;
     std::getline(in, r.idle);
     r.idle.erase(0, r.idle.find_first_not_of(' '));
@@ -81,6 +82,7 @@ TEST_P(Catalogue, EveryLevelIsWonByTheAutopilotAndLostByIdling) {
     EXPECT_EQ(rows[i].level, from + static_cast<int>(i));
     EXPECT_EQ(rows[i].autopilot, "won");
     EXPECT_EQ(rows[i].idle, "caught");
+    EXPECT_NE(rows[i].margin, "-") << "every authored road collapses";
     if (rows[i].humans > 0) {
       EXPECT_GE(rows[i].rescued, 1) << "a level with humans is won with a rescue";
     }

@@ -43,7 +43,7 @@ TEST_F(Runner, ForcedMovementFinishesTheLevelAndStoresProgress) {
 TEST_F(Runner, TheClosingLineCountsTheLevelsHumansAndItsRescues) {
   struct Case {
     int level, frames, humans;
-  } cases[] = {{0, 2, 1}, {5, 2, 6}};
+  } cases[] = {{0, 2, 1}, {5, 2, 5}};
   for (const Case& c : cases) {
     SCOPED_TRACE("level " + std::to_string(c.level));
     RunResult r = Crumbleway(Args("--level " + std::to_string(c.level) + " --frames " + std::to_string(c.frames)));
@@ -95,7 +95,7 @@ TEST_F(Runner, SameInputScriptGivesTheSameRun) {
     b.last.erase(key);
   }
   EXPECT_EQ(a.last, b.last);
-  EXPECT_FLOAT_EQ(a.last["watch"]["Road:Road.breakSpeed"].get<float>(), 0.42f);
+  EXPECT_FLOAT_EQ(a.last["watch"]["Road:Road.breakSpeed"].get<float>(), 0.30f) << "the first level's own pace";
   EXPECT_EQ(a.last["watch"]["Vehicle.position"].size(), 3u);
   EXPECT_TRUE(a.last["watch"]["Nope.position"].is_null());
 }

@@ -20,6 +20,7 @@
 #include "game/level/MaskController.h"
 #include "game/level/ResultsTab.h"
 #include "game/vehicle/PlayerController.h"
+#include "game/vehicle/Scanner.h"
 #include "game/widgets/UIButton.h"
 
 using namespace cw;
@@ -58,8 +59,6 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
   Tap(centre);
   EXPECT_TRUE(MainMenu::instance->gameStarted());
   EXPECT_TRUE(PlayerController::instance->forcedMovement()) << "it drives ahead by itself at first";
-  // The tap that starts play is also the quick tap that lifts the first car, and the stranded
-  // human beside it climbs on: the level's one rescue.
   ASSERT_TRUE(ResultsTab::instance->humanCounter);
 
   // After the start-up time the joystick shows; the thumb takes over and holds it forward.
@@ -70,12 +69,26 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
   ASSERT_TRUE(stick->gameObject().activeInHierarchy());
   EXPECT_FALSE(PlayerController::instance->forcedMovement());
   const Vec2 thumb(Screen::width() * 0.5f, Screen::height() * 0.2f);
-  in().Press(thumb);
+  const Vec2 ahead = thumb + Vec2(0, stick->ScreenRadius());
+  auto hold = [&] {
+    in().Press(thumb);
+    engine->Frame();
+    in().Move(ahead);
+  };
+  hold();
+  // As soon as a car lights up in front, the thumb lifts for a quick tap that raises it, and the
+  // stranded human beside it climbs on: the level's one rescue. Then it drives on to the end.
+  FramesUntil([] { return (Scanner::instance && Scanner::instance->Selected()) || ResultsTab::LevelCompleted(); },
+              40 * 60);
+  ASSERT_FALSE(ResultsTab::LevelCompleted()) << "a car lights up on the way";
+  in().Release(ahead);
   engine->Frame();
-  in().Move(thumb + Vec2(0, stick->ScreenRadius()));
+  Tap(centre);
+  EXPECT_TRUE(PlayerController::instance->handsUp()) << "the quick tap lifts the car";
+  hold();
   FramesUntil([] { return ResultsTab::LevelCompleted(); }, 40 * 60);
   ASSERT_TRUE(ResultsTab::LevelCompleted()) << "the end of level 0 was reached";
-  in().Release(thumb + Vec2(0, stick->ScreenRadius()));
+  in().Release(ahead);
 
   // The results: the one human of the level was rescued, so every star fills.
   ResultsTab& results = *ResultsTab::instance;

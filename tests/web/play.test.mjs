@@ -279,6 +279,15 @@ test("a tap plays, a thumb drives the level to its end, and the progress survive
   await context.close();
 });
 
+test("the autopilot plays the first level to its end through the page's touch input", async () => {
+  const context = await phone();
+  const page = await open(context, "?autopilot=1");
+  const s = await waitFor(page, (t) => t.levelsCompleted >= 1, "the autopilot to finish the level", 120);
+  assert.equal(s.storedLevel, 1);
+  assert.ok(s.rescued >= 1, `rescued ${s.rescued}`);
+  await context.close();
+});
+
 test("sound starts with the first touch; the sound button mutes without starting play, and a reload keeps it", async () => {
   const context = await phone();
   const page = await open(context);
