@@ -2,7 +2,7 @@
 # Header-only libraries come from their Debian packages through a folder of links: the system's
 # include folder itself would bring glibc's headers in. Bullet and Recast/Detour are the ones
 # scripts/build-web compiled from Debian's source packages; WebGL2 and the page's canvas stand in
-# for SDL and EGL.
+# for SDL and EGL, and emscripten's own OpenAL (on Web Audio) for OpenAL Soft.
 if(NOT CW_WEB_BULLET OR NOT EXISTS ${CW_WEB_BULLET}/lib/libBulletDynamics.a)
   message(FATAL_ERROR "CW_WEB_BULLET must name the folder scripts/build-web built Bullet into")
 endif()

@@ -81,7 +81,6 @@ EM_JS(void, cw_page_audio_follows_page, (), {
 });
 
 AudioSettings PageAudio() {
-  cw_page_audio_follows_page();
   AudioSettings audio;
   audio.output = AudioOutput::Device;
   audio.openOnFirstInput = true;
@@ -143,6 +142,7 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
     cw_page_fail(("the game cannot draw here: " + error).c_str());
     return false;
   }
+  cw_page_audio_follows_page();
   // The canvas lives inside the render module, which the engine keeps as long as the input module.
   AddPlatformModules(
       engine, std::move(device), [events](std::vector<InputEvent>& out) { events->PollEvents(out); }, options.stats,
