@@ -1,5 +1,7 @@
-// Trigger enter and exit per collider pair, including leaving by switching off, destroying or layers.
+// Trigger enter and exit per collider pair, including leaving by switching off, destroying or layers;
+// a scene's own layer exceptions.
 #include "PhysicsFixture.h"
+#include "engine/physics/LayerCollisions.h"
 
 using namespace cw;
 using cwtest::TriggerLog;
@@ -94,3 +96,24 @@ TEST_F(TriggerTest, SeesKinematicAndStaticCollidersAndLayerChangesEndTheContact)
 }
 
 }  // namespace
+
+// A scene's own layer exceptions hold while it is loaded and are undone with it.
+TEST(LayerCollisions, SetBySceneDataAndRestoredWhenTheSceneGoes) {
+  cwtest::TempDir dir;
+  dir.Write("scenes.json", R"({"scenes": ["a.json", "b.json"]})");
+  dir.Write("a.json", R"({"objects": [{"name": "layers", "components": [{"type": "LayerCollisions",
+    "ignore": [{"a": 9, "b": 10}, {"a": 3, "b": 4}, {"a": 9, "b": 10}, {"a": 40, "b": 1}]}]}]})");
+  dir.Write("b.json", R"({"objects": []})");
+  Engine engine(cwtest::TestConfig(dir.path()));
+  engine.AddModule(std::make_unique<PhysicsModule>());
+  ASSERT_TRUE(engine.LoadSceneList(nullptr));
+  Physics::IgnoreLayerCollision(3, 4, true);  // already so before the scene: stays so after it
+  cwtest::LogCapture log;
+  ASSERT_TRUE(engine.LoadSceneNow(0));
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(10, 9));
+  EXPECT_TRUE(log.Contains("layers run from 0 to 31, not 40 and 1")) << "a pair out of range is named, not applied";
+  ASSERT_TRUE(engine.LoadSceneNow(1));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(9, 10)) << "named twice, still restored to touching";
+  EXPECT_TRUE(Physics::GetIgnoreLayerCollision(3, 4));
+  EXPECT_FALSE(Physics::GetIgnoreLayerCollision(1, 8));
+}
