@@ -14,6 +14,10 @@ void Audio::PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float gain
   if (AudioModule* m = AudioModule::Current()) m->PlayOneShot(clip, gain, pitch);
 }
 
+void Audio::PlayMusic(const std::shared_ptr<const AudioClip>& clip, float gain) {
+  if (AudioModule* m = AudioModule::Current()) m->PlayMusic(clip, gain);
+}
+
 void Audio::SetMuted(bool muted) {
   if (AudioModule* m = AudioModule::Current()) m->SetMuted(muted);
 }

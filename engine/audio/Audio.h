@@ -14,6 +14,8 @@ class Audio {
  public:
   // Fire and forget: plays to its end (or until the pool needs its voice for a newer one).
   static void PlayOneShot(const std::shared_ptr<const AudioClip>& clip, float gain = 1, float pitch = 1);
+  // The music goes on across scenes that ask for the same clip (AudioModule::PlayMusic).
+  static void PlayMusic(const std::shared_ptr<const AudioClip>& clip, float gain = 1);
   static void SetMuted(bool muted);
   static bool muted();
 };

@@ -154,9 +154,33 @@ void AudioModule::BeginFrame() {
   if (input) Open();
 }
 
+void AudioModule::AfterUpdates() {
+  // By now the new scene's objects have started: one that wants the music has asked for it.
+  if (!musicAskedFor_) StopMusic();
+  musicAskedFor_ = true;
+}
+
 void AudioModule::OnSceneUnload(Scene&) {
-  StopAll();
+  for (size_t i = 0; i < loops_.size(); ++i)
+    if (i != music_.slot || !LoopPlaying(music_)) StopLoop({serial_, static_cast<uint32_t>(i), loops_[i].generation});
+  StopOneShots();
+  musicAskedFor_ = false;
   if (device_) device_->DropExpiredBuffers();
+}
+
+void AudioModule::PlayMusic(const std::shared_ptr<const AudioClip>& clip, float gain) {
+  musicAskedFor_ = true;
+  if (Loop* l = Find(music_); l && clip && l->clip == clip) {
+    SetLoop(music_, gain, 1);
+    return;
+  }
+  StopMusic();
+  music_ = PlayLoop(clip, gain);
+}
+
+void AudioModule::StopMusic() {
+  StopLoop(music_);
+  music_ = {};
 }
 
 unsigned AudioModule::BufferOf(const std::shared_ptr<const AudioClip>& clip) {
@@ -294,6 +318,11 @@ bool AudioModule::LoopPlaying(VoiceId id) const { return Find(id) != nullptr; }
 
 void AudioModule::StopAll() {
   for (size_t i = 0; i < loops_.size(); ++i) StopLoop({serial_, static_cast<uint32_t>(i), loops_[i].generation});
+  music_ = {};
+  StopOneShots();
+}
+
+void AudioModule::StopOneShots() {
   if (!device_) return;
   device_->Use();
   for (OneShot& s : oneShots_) {

@@ -12,7 +12,8 @@
 // A one-shot plays to its end; when every one-shot voice is busy the oldest is cut for the
 // new one, and loops are never taken. Loops are kept by the module while no device is open
 // (before the first input, or without one), so they sound as soon as one opens. Every voice
-// stops when the scene ends; sources, buffers and the device are released with the module.
+// but the music stops when the scene ends; sources, buffers and the device are released with
+// the module.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -67,6 +68,14 @@ class AudioModule : public EngineModule {
   bool LoopPlaying(VoiceId id) const;
   void StopAll();
 
+  // The music: one loop that belongs to the module, not to a scene. Asked for again with the
+  // same clip it goes on where it is (only its gain follows); a scene that does not ask for it
+  // by its first frame's updates ends it.
+  void PlayMusic(const std::shared_ptr<const AudioClip>& clip, float gain = 1);
+  void StopMusic();
+  bool musicPlaying() const { return LoopPlaying(music_); }
+  VoiceId musicVoice() const { return music_; }
+
   void SetMuted(bool muted);
   bool muted() const { return muted_; }
 
@@ -82,6 +91,7 @@ class AudioModule : public EngineModule {
   void SetOneShotObserver(OneShotObserver observer) { observer_ = std::move(observer); }
 
   void BeginFrame() override;
+  void AfterUpdates() override;
   void OnSceneUnload(Scene&) override;
 
  private:
@@ -103,6 +113,7 @@ class AudioModule : public EngineModule {
   Loop* Find(VoiceId id);
   const Loop* Find(VoiceId id) const;
   void StartSource(Loop& loop);
+  void StopOneShots();
   unsigned BufferOf(const std::shared_ptr<const AudioClip>& clip);
   void ApplyMute();
 
@@ -114,6 +125,8 @@ class AudioModule : public EngineModule {
   std::vector<Loop> loops_;
   std::vector<OneShot> oneShots_;
   uint64_t oneShotCount_ = 0;
+  VoiceId music_;
+  bool musicAskedFor_ = true;  // false from a scene's end until the next scene asks for the music
   OneShotObserver observer_;
 };
 

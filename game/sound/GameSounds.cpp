@@ -36,13 +36,13 @@ void GameSounds::OnEnable() {
 }
 
 void GameSounds::StartLoops() {
-  music_.Play(music, musicVolume);
+  // The music carries on from the last level where it plays the same clip.
+  if (music) Audio::PlayMusic(music, musicVolume);
   hum_.Play(engineHum, effectsVolume * humVolume, humPitch);
   rumble_.Play(collapseRumble, 0);
 }
 
 void GameSounds::OnDisable() {
-  music_.Stop();
   hum_.Stop();
   rumble_.Stop();
 }

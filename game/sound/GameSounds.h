@@ -59,7 +59,7 @@ class GameSounds : public Component {
   float humGain() const { return humGain_; }
   float currentHumPitch() const { return humPitch_; }
   float rumbleGain() const { return rumbleGain_; }
-  bool looping() const { return music_.playing() || hum_.playing() || rumble_.playing(); }
+  bool looping() const { return hum_.playing() || rumble_.playing(); }
 
   void Awake() override;
   void Start() override;
@@ -73,7 +73,7 @@ class GameSounds : public Component {
   void ShowMute();
   void StartLoops();
 
-  LoopVoice music_, hum_, rumble_;
+  LoopVoice hum_, rumble_;
   float speedShare_ = 0;
   float humGain_ = 0, humPitch_ = 1, rumbleGain_ = 0;
   bool started_ = false;

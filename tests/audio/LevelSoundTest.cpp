@@ -127,6 +127,29 @@ TEST_F(LevelSound, MusicHumAndRumbleLoopSeamlesslyFromTheFirstFrame) {
   EXPECT_GT(cwtest::Rms(mix), 0.005);
 }
 
+TEST_F(LevelSound, TheMusicGoesOnFromLevelToLevelAndEndsInASceneWithoutIt) {
+  Launch();
+  Frames(30);
+  ASSERT_TRUE(audio->musicPlaying());
+  const VoiceId music = audio->musicVoice();
+  for (bool inFrame : {false, true}) {  // a load outside a frame starts the scene in the next one
+    SCOPED_TRACE(inFrame ? "loaded at a frame's end" : "loaded at once");
+    if (inFrame) {
+      engine->LoadScene(0);
+      Frames(1);
+    } else {
+      ASSERT_TRUE(engine->LoadSceneNow(0));
+    }
+    Frames(2);
+    EXPECT_TRUE(audio->LoopPlaying(music)) << "the same voice, not the clip started again";
+    EXPECT_EQ(audio->loopsPlaying(), 3) << "the new scene's hum and rumble, and the music";
+  }
+  ASSERT_TRUE(engine->LoadSceneNow(1));  // a demo scene: no music of its own
+  Frames(2);
+  EXPECT_FALSE(audio->musicPlaying());
+  EXPECT_EQ(audio->loopsPlaying(), 0);
+}
+
 TEST_F(LevelSound, TheHumFollowsTheVehiclesSpeedAndTheRumbleTheCollapse) {
   Launch();
   GameSounds& sounds = Sounds();
