@@ -556,10 +556,14 @@ void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Eve
 }
 
 void PhysicsSystem::SetLayersIgnore(int a, int b, bool ignore) {
+  if (world_.LayersTouch(a, b) == !ignore) return;
   world_.SetLayersTouch(a, b, !ignore);
-  for (auto& bp : bodies_) world_.Refilter(*bp);
+  // Only pairs with a body on one of the two layers change: the rest keep their contacts.
+  auto affected = [&](const BodyProxy& bp) { return (bp.layer & 31) == (a & 31) || (bp.layer & 31) == (b & 31); };
+  for (auto& bp : bodies_)
+    if (affected(*bp)) world_.Refilter(*bp);
   for (auto& cp : colliders_)
-    if (cp->single) world_.Refilter(*cp->single);
+    if (cp->single && affected(*cp->single)) world_.Refilter(*cp->single);
 }
 
 }  // namespace cw::bullet
