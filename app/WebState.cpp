@@ -2,14 +2,20 @@
 // runner's closing line reports, as JSON, read at any moment (window.crumbleway.state()).
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/data/Codec.h"
+#include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Joystick.h"
+#include "engine/ui/RectTransform.h"
 #include "game/hud/Sticker.h"
 #include "game/hud/UICounter.h"
 #include "game/level/LevelManager.h"
@@ -51,6 +57,42 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* cw_web_state() {
   } else {
     out["vehicle"] = nullptr;
   }
+  text = out.dump();
+  return text.c_str();
+}
+
+// The interface as laid out now, for the page's tests: the screen, its safe area and, for each
+// piece hung from the main canvas, whether it spans the screen on each axis and the rectangles
+// of its shown pictures and texts (x0, y0, x1, y1), all in screen pixels with y up.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* cw_web_layout() {
+  using namespace cw;
+  static std::string text;
+  const Canvas* canvas = Canvas::main();
+  if (!canvas) return "null";
+  const ScreenRect safe = Screen::safeArea();
+  Json out;
+  out["screen"] = {Screen::width(), Screen::height()};
+  out["safeArea"] = {safe.x, safe.y, safe.width, safe.height};
+  Json pieces = Json::array();
+  for (Transform* t : canvas->transform().children()) {
+    const RectTransform* piece = t->gameObject().GetComponent<RectTransform>();
+    if (!piece || !t->gameObject().activeInHierarchy()) continue;
+    std::vector<Graphic*> graphics;
+    t->gameObject().GetComponentsInChildren(graphics);
+    Json rects = Json::array();
+    for (const Graphic* g : graphics) {
+      const RectTransform* r = g->GetComponent<RectTransform>();
+      if (!r || !g->gameObject().activeInHierarchy() || g->color.a <= 0) continue;
+      Vec3 c[4];
+      r->GetWorldCorners(c);
+      const Vec2 a = canvas->CanvasToScreen(Vec2(c[0].x, c[0].y)), b = canvas->CanvasToScreen(Vec2(c[2].x, c[2].y));
+      rects.push_back({{"name", g->gameObject().name()}, {"rect", {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)}}});
+    }
+    pieces.push_back({{"name", t->gameObject().name()},
+                      {"spans", {piece->anchorMin.x <= 0 && piece->anchorMax.x >= 1, piece->anchorMin.y <= 0 && piece->anchorMax.y >= 1}},
+                      {"graphics", rects}});
+  }
+  out["pieces"] = pieces;
   text = out.dump();
   return text.c_str();
 }

@@ -1,6 +1,7 @@
 #include "engine/ui/RectTransform.h"
 
 #include "engine/data/Describe.h"
+#include "engine/platform/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/scene/CreationOrder.h"
@@ -10,6 +11,23 @@ namespace cw {
 namespace {
 // An element on the canvas object itself covers the screen and sits at the canvas's origin.
 const Canvas* OwnCanvas(const RectTransform& r) { return r.gameObject().GetComponent<Canvas>(); }
+
+// Pieces hung from the canvas itself keep inside the screen's safe area, clear of a notch and a
+// home indicator; along an axis where a piece spans the canvas edge to edge (a backdrop, a
+// flash, the steering area's width) it still covers the whole screen.
+UiRect SafePart(const Canvas& c, const UiRect& whole, Vec2 anchorMin, Vec2 anchorMax) {
+  const ScreenRect s = Screen::safeArea();
+  const float k = c.scaleFactor();
+  UiRect r{whole.min + Vec2(static_cast<float>(s.x), static_cast<float>(s.y)) / k,
+           Vec2(static_cast<float>(s.width), static_cast<float>(s.height)) / k};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (anchorMin[axis] <= 0 && anchorMax[axis] >= 1) {
+      r.min[axis] = whole.min[axis];
+      r.size[axis] = whole.size[axis];
+    }
+  }
+  return r;
+}
 }  // namespace
 
 Vec2 RectTransform::size() const {
@@ -20,8 +38,10 @@ Vec2 RectTransform::size() const {
 UiRect RectTransform::ParentRect() const {
   Transform* p = transform().parent();
   if (!p) return {};
-  if (const RectTransform* r = p->gameObject().GetComponent<RectTransform>()) return r->rect();
-  return {};
+  const RectTransform* r = p->gameObject().GetComponent<RectTransform>();
+  if (!r) return {};
+  if (const Canvas* c = OwnCanvas(*r)) return SafePart(*c, r->rect(), anchorMin, anchorMax);
+  return r->rect();
 }
 
 Vec2 RectTransform::AnchorReference() const {

@@ -8,6 +8,9 @@
 //   pivot                the point of the element (0..1 of its size) that its position names
 //   anchoredPosition     the pivot's offset from the anchor reference point, canvas pixels
 //   sizeDelta            size beyond the anchors' span: the size itself when the anchors meet
+//
+// A piece hung from the canvas itself is placed against the screen's safe area (Screen), except
+// along an axis where its anchors span the canvas edge to edge.
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
 

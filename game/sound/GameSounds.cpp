@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/data/Describe.h"
+#include "engine/platform/Haptics.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/time/Time.h"
@@ -75,6 +76,20 @@ void GameSounds::Shot(const std::shared_ptr<const AudioClip>& clip, float pitch)
   if (clip) Audio::PlayOneShot(clip, effectsVolume, pitch);
 }
 
+void GameSounds::Buzz(int milliseconds) const {
+  if (!muted_) Haptics::Vibrate(milliseconds);
+}
+
+void GameSounds::PlayFall() {
+  Shot(fall);
+  Buzz(fallVibration);
+}
+
+void GameSounds::PlayRescue() {
+  Shot(rescue);
+  Buzz(rescueVibration);
+}
+
 void GameSounds::PlayStar(int index) {
   const bool known = index >= 0 && static_cast<size_t>(index) < starPitches.size();
   Shot(star, known ? starPitches[static_cast<size_t>(index)] : 1.0f);
@@ -83,6 +98,7 @@ void GameSounds::PlayStar(int index) {
 void GameSounds::PlaySticker(StickerType rating) {
   const auto i = static_cast<size_t>(rating);
   if (i < stickers.size()) Shot(stickers[i]);
+  Buzz(landingVibration);  // a thrown car has landed
 }
 
 void GameSounds::ToggleMute() {
@@ -120,6 +136,9 @@ void GameSounds::Describe(TypeBuilder<GameSounds>& d) {
       .Count(3)
       .Field("star", &GameSounds::star)
       .Field("starPitches", &GameSounds::starPitches);
+  d.Field("landingVibration", &GameSounds::landingVibration)
+      .Field("fallVibration", &GameSounds::fallVibration)
+      .Field("rescueVibration", &GameSounds::rescueVibration);
   d.Field("muteIcon", &GameSounds::muteIcon)
       .Field("soundOnSprite", &GameSounds::soundOnSprite)
       .Field("soundOffSprite", &GameSounds::soundOffSprite);

@@ -3,7 +3,7 @@
 // growing as the front nears the vehicle, and one-shots for what the game's events report
 // (reached through the scene's event lists, and the sticker's ratings through its callback
 // list). Also the master mute, kept in the store under "muted" and shown on the start screen's
-// sound button.
+// sound button; it silences the short vibrations of a landing, a fall and a rescue as well.
 #include <memory>
 #include <vector>
 
@@ -41,13 +41,16 @@ class GameSounds : public Component {
   std::shared_ptr<const AudioClip> star;
   std::vector<float> starPitches;  // the chime of each star of the results, in turn
 
+  // Vibration lengths in milliseconds (0: none), where the device vibrates.
+  int landingVibration = 40, fallVibration = 200, rescueVibration = 60;
+
   Ref<Image> muteIcon;
   std::shared_ptr<const Sprite> soundOnSprite, soundOffSprite;
 
   void PlayLift() { Shot(lift); }
   void PlayDrop() { Shot(drop); }
-  void PlayFall() { Shot(fall); }
-  void PlayRescue() { Shot(rescue); }
+  void PlayFall();
+  void PlayRescue();
   void PlayNut() { Shot(nut); }
   void PlayButton() { Shot(button); }
   void PlayStar(int index);
@@ -71,6 +74,7 @@ class GameSounds : public Component {
  private:
   void Shot(const std::shared_ptr<const AudioClip>& clip, float pitch = 1);
   void ShowMute();
+  void Buzz(int milliseconds) const;
   void StartLoops();
 
   LoopVoice hum_, rumble_;

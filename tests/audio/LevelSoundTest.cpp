@@ -15,6 +15,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsModule.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/PlatformCommon.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/RenderDevice.h"
@@ -46,6 +47,13 @@ struct LevelSound : ::testing::Test {
   AudioModule* audio = nullptr;
   std::vector<Played> played;
   double loudest = 0;  // the mix's highest level over a frame so far
+  std::vector<int> buzzes;  // vibrations asked for, in milliseconds
+
+  LevelSound() {
+    Haptics::SetVibrator([this](int ms) { buzzes.push_back(ms); });
+  }
+  ~LevelSound() override { Haptics::SetVibrator(nullptr); }
+  int Buzzed(int ms) const { return static_cast<int>(std::count(buzzes.begin(), buzzes.end(), ms)); }
 
   // A run of the application on the level scene, headless, its sound mixed into memory.
   void Launch() {
@@ -212,14 +220,30 @@ TEST_F(LevelSound, EachOfTheGamesEventsPlaysItsSound) {
   EXPECT_LT(chimes.front(), chimes.back());
   EXPECT_EQ(TimesPlayed(sounds.fall), 0);
   EXPECT_GT(loudest, 0.01);
+  // Where the device vibrates: a short buzz for each rescue and each landing, none for a fall.
+  EXPECT_GE(Buzzed(sounds.rescueVibration), PlayerController::instance->humansAdded());
+  EXPECT_EQ(Buzzed(sounds.landingVibration), stickers);
+  EXPECT_EQ(Buzzed(sounds.fallVibration), 0);
 
-  // Caught by the collapse: the fall's whoosh.
+  // Caught by the collapse: the fall's whoosh and a longer buzz.
   Launch();
   Tap({270, 300});
-  const int falls = PlayerController::fallsThisRun();
+  buzzes.clear();
+  int falls = PlayerController::fallsThisRun();
   for (int i = 0; i < 60 * 60 && PlayerController::fallsThisRun() == falls; ++i) Frames(1);
   ASSERT_GT(PlayerController::fallsThisRun(), falls);
   EXPECT_EQ(TimesPlayed(Sounds().fall), 1);
+  EXPECT_EQ(buzzes, std::vector<int>{Sounds().fallVibration});
+
+  // The sound button's mute silences the vibrations too.
+  Launch();
+  Sounds().ToggleMute();
+  Tap({270, 300});
+  buzzes.clear();
+  falls = PlayerController::fallsThisRun();
+  for (int i = 0; i < 60 * 60 && PlayerController::fallsThisRun() == falls; ++i) Frames(1);
+  ASSERT_GT(PlayerController::fallsThisRun(), falls);
+  EXPECT_TRUE(buzzes.empty());
 }
 
 TEST_F(LevelSound, TheSoundButtonMutesWithoutStartingPlayAndTheChoiceOutlivesReloadsAndRestarts) {

@@ -3,13 +3,18 @@
 // next level opening behind the mask 1.75 s later.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "RealLevel.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
@@ -54,10 +59,12 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
   const float startZ = PlayerController::instance->transform().position().z;
   engine->RunFrames(30);
   EXPECT_FALSE(MainMenu::instance->gameStarted()) << "the start screen waits for a tap";
+  EXPECT_FALSE(Screen::keepAwake()) << "the start screen may let the phone's screen dim";
   EXPECT_NEAR(PlayerController::instance->transform().position().z, startZ, 0.05f);
 
   Tap(centre);
   EXPECT_TRUE(MainMenu::instance->gameStarted());
+  EXPECT_TRUE(Screen::keepAwake()) << "play keeps the screen on";
   EXPECT_TRUE(PlayerController::instance->forcedMovement()) << "it drives ahead by itself at first";
   ASSERT_TRUE(ResultsTab::instance->humanCounter);
 
@@ -99,6 +106,7 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
   ASSERT_TRUE(results.finished());
   for (auto& s : results.stars) EXPECT_EQ(s->GetComponent<Image>()->fillAmount, 1.0f) << s->gameObject().name();
   EXPECT_EQ(engine->store().GetInt("level", -1), 1);
+  EXPECT_FALSE(Screen::keepAwake()) << "the results let the screen dim";
 
   UIAnimationHelper& next = *results.nextLevelButton;
   FramesUntil([&] { return glm::length(next.ShowPosition() - next.transform().position()) < 1; }, 5 * 60);
@@ -121,12 +129,69 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
   EXPECT_EQ(LevelManager::CurrentLevelID(), 1);
   ASSERT_TRUE(MaskController::instance && MainMenu::instance);
   EXPECT_TRUE(MainMenu::instance->gameStarted()) << "no start screen the second time";
+  engine->Frame();
+  EXPECT_TRUE(Screen::keepAwake()) << "the next level's play keeps the screen on";
   MaskController& mask = *MaskController::instance;
   const float opening = mask.scale();
   EXPECT_LT(opening, mask.goalScale());
   EXPECT_FLOAT_EQ(mask.goalScale(), 0.05f * mask.multiplier()) << "opening a little around the vehicle";
-  engine->Frame();
   EXPECT_GT(mask.scale(), opening);
+}
+
+// Every interface piece that hangs from the canvas, and every picture or text in it, lies inside
+// the safe area once it has glided into view, on the axes where it does not span the screen.
+void ExpectInsideSafeArea(const char* moment) {
+  SCOPED_TRACE(moment);
+  const Canvas* canvas = Canvas::main();
+  ASSERT_TRUE(canvas);
+  const ScreenRect safe = Screen::safeArea();
+  const Vec2 lo = canvas->ScreenToCanvas(Vec2(static_cast<float>(safe.x), static_cast<float>(safe.y)));
+  const Vec2 hi = canvas->ScreenToCanvas(Vec2(static_cast<float>(safe.x + safe.width), static_cast<float>(safe.y + safe.height)));
+  int checked = 0;
+  for (Transform* t : canvas->transform().children()) {
+    const RectTransform* piece = t->gameObject().GetComponent<RectTransform>();
+    if (!piece || !t->gameObject().activeInHierarchy()) continue;
+    const bool spans[2] = {piece->anchorMin.x <= 0 && piece->anchorMax.x >= 1, piece->anchorMin.y <= 0 && piece->anchorMax.y >= 1};
+    if (spans[0] && spans[1]) continue;  // a backdrop or a flash: the whole screen
+    std::vector<Graphic*> graphics;
+    t->gameObject().GetComponentsInChildren(graphics);
+    for (const Graphic* g : graphics) {
+      const RectTransform* r = g->GetComponent<RectTransform>();
+      if (!r || !g->gameObject().activeInHierarchy() || g->color.a <= 0) continue;
+      Vec3 c[4];
+      r->GetWorldCorners(c);
+      const Vec2 mn(std::min(c[0].x, c[2].x), std::min(c[0].y, c[2].y)), mx(std::max(c[0].x, c[2].x), std::max(c[0].y, c[2].y));
+      if (mx.x <= 0 || mx.y <= 0 || mn.x >= canvas->size().x || mn.y >= canvas->size().y) continue;  // off screen
+      ++checked;
+      for (int axis = 0; axis < 2; ++axis) {
+        if (spans[axis]) continue;
+        EXPECT_GE(mn[axis], lo[axis] - 0.5f) << g->gameObject().name() << " in " << t->gameObject().name() << ", axis " << axis;
+        EXPECT_LE(mx[axis], hi[axis] + 0.5f) << g->gameObject().name() << " in " << t->gameObject().name() << ", axis " << axis;
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+TEST_F(LevelLoop, OnAPhoneWithANotchTheInterfaceKeepsInsideTheSafeAreaAndTheSceneFillsTheScreen) {
+  // 47 px covered at the top and 34 at the bottom of a 360 x 640 page, at 1.5 pixels a point.
+  Screen::SetSafeInsets(0, 71, 0, 51);
+  struct Reset {
+    ~Reset() { Screen::SetSafeInsets(0, 0, 0, 0); }
+  } reset;
+  engine->RunFrames(120);  // the logo and its sound button glide in
+  ExpectInsideSafeArea("the start screen");
+  Tap(Vec2(Screen::width() * 0.5f, Screen::height() * 0.5f));
+  engine->RunFrames(180);  // the counters glide in
+  ExpectInsideSafeArea("play");
+  ResultsTab::instance->CompleteLevel();
+  FramesUntil([&] { return ResultsTab::instance->finished(); }, 10 * 60);
+  engine->RunFrames(120);
+  ExpectInsideSafeArea("the results");
+  // The 3D view still draws to the whole screen.
+  ASSERT_TRUE(Camera::main());
+  EXPECT_EQ(Camera::main()->pixelWidth(), Screen::width());
+  EXPECT_EQ(Camera::main()->pixelHeight(), Screen::height());
 }
 
 }  // namespace

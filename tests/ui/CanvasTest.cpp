@@ -116,6 +116,66 @@ TEST_F(CanvasLayout, HitTestingSkipsHiddenAndNonTargetGraphicsAndFollowsScaleAnd
   EXPECT_EQ(hit(centre + Vec2(135, 0)), "Over");
 }
 
+// A phone's notch (top) and home indicator (bottom) on a 540 x 960 screen, whose canvas
+// pixels are twice its pixels: 60 px covered at the top, 40 at the bottom, 10 at each side.
+struct SafeAreaCase {
+  const char* name;
+  cwtest::Box box;
+  bool underLabel;  // placed under a top-stretched label instead of on the canvas itself
+  Vec2 min, max;    // expected corners, canvas pixels
+};
+
+class SafeAreaLayout : public cwtest::UiFixture, public ::testing::WithParamInterface<SafeAreaCase> {
+ protected:
+  SafeAreaLayout() : UiFixture(540, 960) {}
+};
+
+TEST_P(SafeAreaLayout, AnchoredPiecesKeepInsideTheSafeAreaAndBackdropsCoverTheScreen) {
+  const SafeAreaCase& c = GetParam();
+  Screen::SetSafeInsets(10, 60, 10, 40);
+  GameObject* parent = nullptr;
+  if (c.underLabel) parent = &Element("Label", {{0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-100, 200}}).gameObject();
+  RectTransform& r = Element(c.name, c.box, parent);
+  module().LayoutAll();
+  Vec3 corners[4];
+  r.GetWorldCorners(corners);
+  EXPECT_NEAR(corners[0].x, c.min.x, 1e-3);
+  EXPECT_NEAR(corners[0].y, c.min.y, 1e-3);
+  EXPECT_NEAR(corners[2].x, c.max.x, 1e-3);
+  EXPECT_NEAR(corners[2].y, c.max.y, 1e-3);
+}
+
+TEST_F(CanvasLayout, TheWholeScreenIsSafeUnlessInsetsSayOtherwiseAndTheAreaIsNeverEmpty) {
+  auto area = [] {
+    const ScreenRect r = Screen::safeArea();
+    return std::vector<int>{r.x, r.y, r.width, r.height};
+  };
+  EXPECT_EQ(area(), (std::vector<int>{0, 0, 1080, 1920})) << "a native window reports the whole window";
+  Screen::SetSafeInsets(0, 141, 0, 102);
+  EXPECT_EQ(area(), (std::vector<int>{0, 102, 1080, 1677}));
+  Screen::SetSize(300, 200);  // insets deeper than a small screen
+  EXPECT_EQ(area(), (std::vector<int>{0, 102, 300, 1}));
+  Screen::SetSafeInsets(-5, 0, 400, 0);
+  EXPECT_EQ(area(), (std::vector<int>{0, 0, 1, 200}));
+}
+
+const SafeAreaCase kSafeAreaCases[] = {
+    // A counter hanging 20 px in from the top-right corner: below the notch, left of the edge.
+    {"TopRightCounter", {{1, 1}, {1, 1}, {1, 1}, {-20, -20}, {200, 100}}, false, {840, 1680}, {1040, 1780}},
+    // A button 30 px above the bottom: above the home indicator.
+    {"BottomButton", {{0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 30}, {400, 100}}, false, {340, 80 + 30}, {740, 80 + 130}},
+    // A full-screen flash covers the insets too.
+    {"Backdrop", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, false, {0, 0}, {1080, 1920}},
+    // The steering area: the screen's whole width, from the safe bottom up to 45 % of the safe height.
+    {"SteeringArea", {{0, 0}, {1, 0.45f}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, false, {0, 80}, {1080, 80 + 0.45f * 1720}},
+    // Centred (the results): in the middle of the safe area, 40 px lower than the screen's.
+    {"CentredPanel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {900, 1000}}, false, {90, 940 - 500}, {990, 940 + 500}},
+    // A child of a piece follows its parent: the label stretches edge to edge, below the notch.
+    {"ChildOfLabel", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, true, {50, 1800 - 220}, {1030, 1800 - 20}},
+};
+INSTANTIATE_TEST_SUITE_P(Canvas, SafeAreaLayout, ::testing::ValuesIn(kSafeAreaCases),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // Logs the pointer events its object receives.
 std::vector<std::string> events;
 class PointerLog : public Component {

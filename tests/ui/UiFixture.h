@@ -31,7 +31,10 @@ class UiScene {
     canvasObject = engine.scene().CreateObject("Canvas");
     canvas = &canvasObject->AddComponent<cw::Canvas>();
   }
-  ~UiScene() { cw::Screen::SetSize(540, 960); }
+  ~UiScene() {
+    cw::Screen::SetSize(540, 960);
+    cw::Screen::SetSafeInsets(0, 0, 0, 0);
+  }
   UiScene(const UiScene&) = delete;
   UiScene& operator=(const UiScene&) = delete;
 

@@ -3,6 +3,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstring>
 #include <string_view>
 
@@ -21,6 +22,14 @@ EM_JS(void, cw_canvas_rect, (double* out), {
   HEAPF64[(out >> 3) + 1] = r.top;
   HEAPF64[(out >> 3) + 2] = r.width;
   HEAPF64[(out >> 3) + 3] = r.height;
+});
+
+// The page's safe-area insets in CSS pixels of the canvas (left, top, right, bottom) and the
+// canvas's CSS size; zeros where the page does not measure them.
+EM_JS(void, cw_page_safe_insets, (double* out), {
+  const f = window.crumbleway && window.crumbleway.safeInsets;
+  const v = typeof f === "function" ? f() : [0, 0, 0, 0, 0, 0];
+  for (let i = 0; i < 6; i++) HEAPF64[(out >> 3) + i] = Number.isFinite(v[i]) ? v[i] : 0;
 });
 
 Key KeyFromCode(std::string_view code) {
@@ -146,10 +155,16 @@ void BrowserCanvas::FollowSize() {
   emscripten_get_canvas_element_size(kCanvas, &w, &h);
   if (w < 1) w = 1;
   if (h < 1) h = 1;
-  if (w == width_ && h == height_) return;
-  width_ = w;
-  height_ = h;
-  Screen::SetSize(w, h);
+  if (w != width_ || h != height_) {
+    width_ = w;
+    height_ = h;
+    Screen::SetSize(w, h);
+  }
+  double v[6] = {0, 0, 0, 0, 0, 0};
+  cw_page_safe_insets(v);
+  const double sx = v[4] > 0 ? width_ / v[4] : 1.0, sy = v[5] > 0 ? height_ / v[5] : 1.0;
+  auto px = [](double css, double scale) { return static_cast<int>(std::lround(css * scale)); };
+  Screen::SetSafeInsets(px(v[0], sx), px(v[1], sy), px(v[2], sx), px(v[3], sy));
 }
 
 void BrowserCanvas::PollEvents(std::vector<InputEvent>& out) {

@@ -23,7 +23,8 @@ class BrowserCanvas : public RenderSurface {
   bool visible() const override { return !hidden_; }
   void Present() override {}  // the browser shows the frame when the frame callback returns
 
-  // Moves the input that arrived since the last call into `out`; follows a resized canvas.
+  // Moves the input that arrived since the last call into `out`; follows a resized canvas and
+  // the page's safe area.
   void PollEvents(std::vector<InputEvent>& out);
   // True once after the tab came back from being hidden.
   bool TakeResumed();

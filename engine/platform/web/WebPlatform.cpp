@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/InputModule.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/PlatformCommon.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/web/BrowserCanvas.h"
@@ -80,6 +81,15 @@ EM_JS(void, cw_page_audio_follows_page, (), {
   });
 });
 
+// The page holds a screen wake lock while the game asks for one (and the tab is shown).
+EM_JS(void, cw_page_keep_awake, (int on), {
+  if (window.crumbleway && typeof window.crumbleway.keepAwake === "function") window.crumbleway.keepAwake(on !== 0);
+});
+
+EM_JS(void, cw_page_vibrate, (int milliseconds), {
+  if (window.crumbleway && typeof window.crumbleway.vibrate === "function") window.crumbleway.vibrate(milliseconds);
+});
+
 AudioSettings PageAudio() {
   AudioSettings audio;
   audio.output = AudioOutput::Device;
@@ -96,6 +106,7 @@ struct WebLoop {
   int framesLeft = 0;  // 0: no limit
   double last = -1;    // ms of the previous frame
   std::function<void()> beforeFrame;
+  bool awake = false;  // what the page was last told about the wake lock
 };
 
 void RunOneFrame(void* arg) {
@@ -113,6 +124,10 @@ void RunOneFrame(void* arg) {
     engine.Frame(loop.last < 0 ? engine.config().frameTime : static_cast<float>((now - loop.last) / 1000.0));
   }
   loop.last = now;
+  if (Screen::keepAwake() != loop.awake) {
+    loop.awake = Screen::keepAwake();
+    cw_page_keep_awake(loop.awake ? 1 : 0);
+  }
   if (engine.quitRequested() || (loop.framesLeft > 0 && --loop.framesLeft == 0)) emscripten_cancel_main_loop();
 }
 
@@ -143,6 +158,7 @@ bool InstallPlatform(Engine& engine, const PlatformOptions& options, std::string
     return false;
   }
   cw_page_audio_follows_page();
+  Haptics::SetVibrator([](int ms) { cw_page_vibrate(ms); });
   // The canvas lives inside the render module, which the engine keeps as long as the input module.
   AddPlatformModules(
       engine, std::move(device), [events](std::vector<InputEvent>& out) { events->PollEvents(out); }, options.stats,
@@ -157,7 +173,7 @@ int RunPlatform(Engine& engine, const PlatformOptions& options, const std::funct
   }
   // Everything the callback uses lives on the heap: this call does not return, and the stack of
   // main is gone once the browser runs the loop.
-  auto* loop = new WebLoop{&engine, installedCanvas, options.frames, -1, beforeFrame};
+  auto* loop = new WebLoop{&engine, installedCanvas, options.frames, -1, beforeFrame, false};
   emscripten_set_main_loop_arg(RunOneFrame, loop, 0, EM_TRUE);
   return 0;
 }
