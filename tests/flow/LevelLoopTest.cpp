@@ -129,13 +129,13 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
   EXPECT_EQ(LevelManager::CurrentLevelID(), 1);
   ASSERT_TRUE(MaskController::instance && MainMenu::instance);
   EXPECT_TRUE(MainMenu::instance->gameStarted()) << "no start screen the second time";
-  engine->Frame();
-  EXPECT_TRUE(Screen::keepAwake()) << "the next level's play keeps the screen on";
   MaskController& mask = *MaskController::instance;
   const float opening = mask.scale();
   EXPECT_LT(opening, mask.goalScale());
   EXPECT_FLOAT_EQ(mask.goalScale(), 0.05f * mask.multiplier()) << "opening a little around the vehicle";
+  engine->Frame();
   EXPECT_GT(mask.scale(), opening);
+  EXPECT_TRUE(Screen::keepAwake()) << "the next level's play keeps the screen on";
 }
 
 // Every interface piece that hangs from the canvas, and every picture or text in it, lies inside

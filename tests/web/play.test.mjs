@@ -240,7 +240,7 @@ test("a browser without WebGL2 gets a clear message instead of the game", async 
   const message = page.locator("#message");
   await message.waitFor({ state: "visible" });
   assert.match(await message.textContent(), /needs WebGL2/);
-  assert.ok(!requested.includes("/crumbleway.wasm"), "the game is not downloaded");
+  assert.ok(!requested.some((p) => p.endsWith(".wasm") || p.endsWith(".data")), "the game is not downloaded");
   await context.close();
 });
 
