@@ -1,14 +1,18 @@
 // Benchmark: the frame cost of the headless runner (logic, physics and culling, no drawing) in
-// headless Chromium against the native program, on the same levels with the same seed; and the
-// page's load time from a loopback server, from navigation to its first frame drawn.
+// headless Chromium against the native program, on the same levels with the same seed; the
+// page's load time from a loopback server, from navigation to its first frame drawn; and both
+// again with Chromium's CPU slowed 4x (DevTools' Emulation.setCPUThrottlingRate), as a phone's:
+// the first frame, and the mean frame of the fullest level (the most scene objects).
 // Usage: node frame-cost.mjs NATIVE_EXECUTABLE   (scripts/bench-web builds both and runs this)
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 import { chromiumOptions, servePage } from "./serve.mjs";
 
+const here = path.dirname(fileURLToPath(import.meta.url));
 const native = process.argv[2];
 if (!native) throw new Error("usage: node frame-cost.mjs NATIVE_EXECUTABLE");
 const runs = [
@@ -28,9 +32,17 @@ function runNative(args) {
   }
 }
 
-async function runWeb(browser, origin, query) {
+// A CPU `slowdown` times slower than this machine's for the page.
+async function slowed(page, slowdown) {
+  if (slowdown === 1) return;
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
+}
+
+async function runWeb(browser, origin, query, slowdown = 1) {
   const context = await browser.newContext();
   const page = await context.newPage();
+  await slowed(page, slowdown);
   const line = new Promise((resolve, reject) => {
     page.on("console", (m) => {
       if (m.text().startsWith("{") && m.text().includes('"frameMsMean"')) resolve(JSON.parse(m.text()));
@@ -44,9 +56,10 @@ async function runWeb(browser, origin, query) {
 }
 
 // Milliseconds from the start of navigation to the end of the first frame (the page's clock).
-async function loadTime(browser, origin) {
+async function loadTime(browser, origin, slowdown = 1) {
   const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 1.5 });
   const page = await context.newPage();
+  await slowed(page, slowdown);
   await page.goto(origin + "/");
   const ms = await page.evaluate(
     () =>
@@ -60,6 +73,18 @@ async function loadTime(browser, origin) {
   );
   await context.close();
   return ms;
+}
+
+// The level of the catalogue (one record a level in assets/levels) with the most scene objects
+// at its start, by the native runner.
+function fullestLevel() {
+  const levels = fs.readdirSync(path.join(here, "..", "..", "assets", "levels")).filter((n) => n.endsWith(".json")).length;
+  let best = { level: 0, objects: -1 };
+  for (let level = 0; level < levels; level++) {
+    const r = runNative(["--frames", "1", "--level", String(level)]);
+    if (r.objects > best.objects) best = { level, objects: r.objects };
+  }
+  return best;
 }
 
 const served = await servePage();
@@ -86,6 +111,23 @@ try {
     const wm = median(w);
     console.log(`${run.name}: ${frames} frames; mean frame ${nm.toFixed(4)} ms native, ${wm.toFixed(4)} ms in Chromium; ratio ${(wm / nm).toFixed(2)}`);
   }
+
+  // A phone-class CPU: this one slowed 4x.
+  const slowdown = 4;
+  const slowLoads = [];
+  for (let i = 0; i < repeats; i++) slowLoads.push(await loadTime(browser, served.origin, slowdown));
+  console.log(`CPU slowed ${slowdown}x: load to the first frame ${median(slowLoads).toFixed(0)} ms (median of ${repeats}; goal 2500 ms)`);
+  const fullest = fullestLevel();
+  const frames = 1800; // 30 s of play
+  const slowFrames = [];
+  for (let i = 0; i < repeats; i++) {
+    const r = await runWeb(browser, served.origin, `&level=${fullest.level}&frames=${frames}`, slowdown);
+    slowFrames.push(r.frameMsMean);
+  }
+  console.log(
+    `CPU slowed ${slowdown}x: the fullest level (${fullest.level + 1}, ${fullest.objects} objects), ${frames} frames: ` +
+      `mean frame ${median(slowFrames).toFixed(3)} ms in Chromium (median of ${repeats}; goal 4 ms)`,
+  );
 } finally {
   await browser.close();
   served.close();
