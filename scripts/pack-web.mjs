@@ -51,8 +51,13 @@ for (const name of ["crumbleway.wasm", "crumbleway.data", "crumbleway.js"]) {
   const ext = path.extname(name);
   const named = `${path.basename(name, ext)}.${digest(bytes)}${ext}`;
   files[name] = named;
-  if (!fs.existsSync(path.join(to, named))) put(named, bytes);
-  else written.add(named);
+  const there = (n) => fs.existsSync(path.join(to, n));
+  // Unchanged since the last build: the same name holds the same bytes, copies included.
+  if (there(named) && there(named + ".br") && there(named + ".gz")) {
+    written.add(named).add(named + ".br").add(named + ".gz");
+    continue;
+  }
+  put(named, bytes);
   compressed(named);
 }
 

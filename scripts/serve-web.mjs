@@ -50,14 +50,12 @@ function resolveInside(root, pathname) {
   if (name === "/" || name === "") name = "/index.html";
   const file = path.resolve(root, "." + path.posix.normalize(name));
   if (!file.startsWith(root + path.sep)) return null;
-  let real;
   try {
-    real = fs.realpathSync(file);
+    const real = fs.realpathSync(file);
+    return real.startsWith(root + path.sep) && fs.statSync(real).isFile() ? real : null;
   } catch {
-    return null;
+    return null; // missing, or gone while a new build replaces the folder
   }
-  if (!real.startsWith(root + path.sep)) return null;
-  return fs.statSync(real).isFile() ? real : null;
 }
 
 export function createPageServer(folder) {
