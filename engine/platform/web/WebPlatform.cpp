@@ -10,8 +10,8 @@
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/InputModule.h"
-#include "engine/platform/Platform.h"
 #include "engine/platform/Haptics.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/PlatformCommon.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/web/BrowserCanvas.h"
@@ -128,7 +128,10 @@ void RunOneFrame(void* arg) {
     loop.awake = Screen::keepAwake();
     cw_page_keep_awake(loop.awake ? 1 : 0);
   }
-  if (engine.quitRequested() || (loop.framesLeft > 0 && --loop.framesLeft == 0)) emscripten_cancel_main_loop();
+  if (engine.quitRequested() || (loop.framesLeft > 0 && --loop.framesLeft == 0)) {
+    if (loop.awake) cw_page_keep_awake(0);  // no frames after this one: nothing to keep on for
+    emscripten_cancel_main_loop();
+  }
 }
 
 }  // namespace
