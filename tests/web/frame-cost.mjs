@@ -116,7 +116,11 @@ try {
   const slowdown = 4;
   const slowLoads = [];
   for (let i = 0; i < repeats; i++) slowLoads.push(await loadTime(browser, served.origin, slowdown));
-  console.log(`CPU slowed ${slowdown}x: load to the first frame ${median(slowLoads).toFixed(0)} ms (median of ${repeats}; goal 2500 ms)`);
+  // The best run beside the median: on a shared machine other work only ever adds time.
+  console.log(
+    `CPU slowed ${slowdown}x: load to the first frame ${median(slowLoads).toFixed(0)} ms ` +
+      `(median of ${repeats}, best ${Math.min(...slowLoads).toFixed(0)}; goal 2500 ms)`,
+  );
   const fullest = fullestLevel();
   const frames = 1800; // 30 s of play
   const slowFrames = [];
@@ -126,7 +130,7 @@ try {
   }
   console.log(
     `CPU slowed ${slowdown}x: the fullest level (${fullest.level + 1}, ${fullest.objects} objects), ${frames} frames: ` +
-      `mean frame ${median(slowFrames).toFixed(3)} ms in Chromium (median of ${repeats}; goal 4 ms)`,
+      `mean frame ${median(slowFrames).toFixed(3)} ms in Chromium (median of ${repeats}, best ${Math.min(...slowFrames).toFixed(3)}; goal 4 ms)`,
   );
 } finally {
   await browser.close();
