@@ -20,7 +20,7 @@ class SteerGuide : public Component {
   Ref<RectTransform> hand;
   Ref<Text> label;
   std::string touchText = "Drag on the lower screen to steer";
-  std::string keysText = "Steer with the arrow keys";
+  std::string keysText = "Steer with the arrow keys or a drag";
   float dragDistance = 150;  // canvas units to each side
   float cycleSeconds = 1.8f;
 

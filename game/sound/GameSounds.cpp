@@ -93,9 +93,11 @@ void GameSounds::ToggleMute() {
 }
 
 void GameSounds::ShowMute() {
-  Image* icon = muteIcon.Get();
   const auto& sprite = muted_ ? soundOffSprite : soundOnSprite;
-  if (icon && sprite) icon->sprite = sprite;
+  if (!sprite) return;
+  if (Image* icon = muteIcon.Get()) icon->sprite = sprite;
+  for (auto& other : otherMuteIcons)
+    if (Image* icon = other.Get()) icon->sprite = sprite;
 }
 
 void GameSounds::Describe(TypeBuilder<GameSounds>& d) {
@@ -121,6 +123,7 @@ void GameSounds::Describe(TypeBuilder<GameSounds>& d) {
       .Field("star", &GameSounds::star)
       .Field("starPitches", &GameSounds::starPitches);
   d.Field("muteIcon", &GameSounds::muteIcon)
+      .Field("otherMuteIcons", &GameSounds::otherMuteIcons)
       .Field("soundOnSprite", &GameSounds::soundOnSprite)
       .Field("soundOffSprite", &GameSounds::soundOffSprite);
   d.Op("PlayLift", &GameSounds::PlayLift)

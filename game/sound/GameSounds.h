@@ -3,7 +3,7 @@
 // growing as the front nears the vehicle, and one-shots for what the game's events report
 // (reached through the scene's event lists, and the sticker's ratings through its callback
 // list). Also the master mute, kept in the store under "muted" and shown on the start screen's
-// sound button.
+// sound button (and any other).
 #include <memory>
 #include <vector>
 
@@ -42,6 +42,7 @@ class GameSounds : public Component {
   std::vector<float> starPitches;  // the chime of each star of the results, in turn
 
   Ref<Image> muteIcon;
+  std::vector<Ref<Image>> otherMuteIcons;  // further sound buttons' icons (the pause panel's)
   std::shared_ptr<const Sprite> soundOnSprite, soundOffSprite;
 
   void PlayLift() { Shot(lift); }
