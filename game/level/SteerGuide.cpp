@@ -51,9 +51,17 @@ bool SteerGuide::ReminderWanted(bool playing, float stillFor, float idleSeconds,
   return playing && completed <= maxCompleted && stillFor >= idleSeconds;
 }
 
+bool SteerGuide::LessonShowing() {
+  const SteerGuide* g = lesson_.Get();
+  return g && g->gameObject().activeInHierarchy();
+}
+
 void SteerGuide::Start() {
   if (RectTransform* h = hand.Get()) handRestX_ = h->anchoredPosition().x;
-  if (reminder) Show(false);
+  if (reminder)
+    Show(false);
+  else
+    lesson_ = this;
 }
 
 void SteerGuide::Update() {
@@ -73,7 +81,7 @@ void SteerGuide::Update() {
   }
   MainMenu* menu = MainMenu::instance.Get();
   const bool playing = menu && menu->gameStarted() && menu->startupDone() && !MainMenu::Switching() &&
-                       !ResultsTab::LevelCompleted() && !PauseMenu::Paused();
+                       !ResultsTab::LevelCompleted() && !PauseMenu::Paused() && !LessonShowing();
   bool still = false;
   if (p && !steering) {
     const Rigidbody* rb = p->GetComponent<Rigidbody>();

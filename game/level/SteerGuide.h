@@ -39,6 +39,8 @@ class SteerGuide : public Component {
   static bool ReminderWanted(bool playing, float stillFor, float idleSeconds, int completed, int maxCompleted);
 
   bool shown() const { return shown_; }
+  // Whether a hint piece is on screen (the reminder waits for it to go).
+  static bool LessonShowing();
 
   void Start() override;
   void Update() override;
@@ -52,6 +54,7 @@ class SteerGuide : public Component {
   float stillFor_ = 0;
   bool shown_ = false;
   float handRestX_ = 0;
+  static inline Ref<SteerGuide> lesson_;
 };
 
 }  // namespace cw

@@ -94,7 +94,11 @@ void PlayerController::Update() {
   // resume) or while paused is no tap.
   if (Input::GetMouseButtonDown(0))
     lastTapTime = PauseMenu::PointerTaken() ? -std::numeric_limits<double>::infinity() : Time::timeAsDouble();
-  if (Input::GetMouseButtonUp(0) && !PauseMenu::Paused() && Time::timeAsDouble() - lastTapTime < kTapTime - 1e-6) SwitchHands(nullptr);
+  if (Input::GetMouseButtonUp(0) && !PauseMenu::Paused() && Time::timeAsDouble() - lastTapTime < kTapTime - 1e-6)
+    SwitchHands(nullptr);
+  // The results frame the panel over the vehicle: a car still held up would fill the view's
+  // bottom, so it is set down.
+  if (ResultsTab::LevelCompleted() && handsUp_) HandsDown(nullptr, true);
   CheckFall();
 }
 
