@@ -38,6 +38,8 @@ void MainMenu::SwitchLevel() {
   // would each start another reload, and a reload of the next scene inside its own first second.
   if (scene.unloading() || *switchPending) return;
   switchPending = scene.CreateObject("LevelSwitch");
+  // A start-up list still to come would open the mask again in the middle of the switch.
+  if (MainMenu* m = instance.Get()) m->CancelInvoke("StartupTimerInvoke");
   if (MaskController* mask = MaskController::instance.Get()) {
     mask->shiftLock = true;
     mask->shift = {0, 0};
