@@ -103,8 +103,9 @@ TEST(RealLevels, EveryLocationLaysAFinishedGround) {
           const Vec3 w = origin + v;
           if (w.x > -13 && w.x < 9 && w.z > roadStart + 11.5f && w.z < roadEnd - 11.5f) {
             EXPECT_LE(w.y, -9.3f + 1e-3f) << "at " << w.x << ", " << w.z;
-            if (std::abs(w.x) < g->ravineHalfWidth)
+            if (std::abs(w.x) < g->ravineHalfWidth) {
               EXPECT_LT(w.y, LevelInfo::groundOffset.y - 0.5f * g->ravineDepth) << "at " << w.x << ", " << w.z;
+            }
           }
         }
       }
