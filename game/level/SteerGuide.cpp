@@ -70,8 +70,8 @@ void SteerGuide::Update() {
   PlayerController* p = PlayerController::instance.Get();
   const bool steering = p && glm::length(p->input()) > 0;
   if (!reminder) {
-    if (steering) {
-      // The first steering input: the lesson is learnt.
+    // The first steering input: the lesson is learnt. A level that ends first takes it along.
+    if (steering || MainMenu::Switching() || ResultsTab::LevelCompleted()) {
       if (SimpleAction* a = GetComponent<SimpleAction>()) a->Action(0);
       gameObject().SetActive(false);
       return;
