@@ -181,9 +181,11 @@ void Ground::Tint(Mesh& mesh) const {
   const float range = std::max(maxHeight, 1e-3f);
   for (size_t t = 0; t + 2 < v.size(); t += 3) {
     const float y = (v[t].y + v[t + 1].y + v[t + 2].y) / 3.0f;
-    float f = 1.0f - heightTint * (1.0f - Clamp01(y / range));
-    // Below the ground level (a ravine's walls and floor) it darkens on with depth.
-    if (y < 0 && ravineDepth > 0) f *= 1.0f - kRavineShade * Clamp01(-y / ravineDepth);
+    // With a ravine the shades run from its floor to the highest hill, and below the ground
+    // level they darken on with depth, so the walls read as falling away.
+    const float floor = ravineDepth > 0 ? ravineDepth : 0.0f;
+    float f = 1.0f - heightTint * (1.0f - Clamp01((y + floor) / (range + floor)));
+    if (y < 0 && floor > 0) f *= 1.0f - kRavineShade * Clamp01(-y / floor);
     colors[t] = colors[t + 1] = colors[t + 2] = Color(f, f, f, 1);
   }
   mesh.SetColors(std::move(colors));

@@ -50,7 +50,7 @@ class Ground : public Component {
   static constexpr int kLandLayer = 13;
   static constexpr float kSlopeProbe = 0.01f;  // a central difference over twice this
   static constexpr float kDegreesPerRadian = 57.29578f;
-  static constexpr float kRavineShade = 0.6f;  // the floor's darkening, of the shade above it
+  static constexpr float kRavineShade = 0.4f;  // the floor's darkening, of the shade above it
   static constexpr int kVerticesPerCell = 6;
 
   Ref<NavMeshSurface> navMeshSurface;
