@@ -229,9 +229,8 @@ test("a hidden tab gets no frames, and on its return the game goes on by one ord
 test("on a tall phone the open mask leaves the whole screen to the scene, and a hidden tab pauses play", async () => {
   const tall = { width: 390, height: 844 };
   const context = await browser.newContext({ viewport: tall, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
-  const page = await open(context);
-  await waitFor(page, (s) => !s.started, "the start screen");
-  await page.touchscreen.tap(tall.width / 2, tall.height / 2);
+  // The autopilot taps to play and keeps ahead of the collapse meanwhile.
+  const page = await open(context, "?autopilot=1");
   const began = await waitFor(page, (s) => s.started, "play to begin");
   await waitFor(page, (s) => s.seconds >= began.seconds + 3, "3 s of play");
   const shot = await screenPixels(page);
