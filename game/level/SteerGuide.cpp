@@ -66,7 +66,8 @@ void SteerGuide::Start() {
 
 void SteerGuide::Update() {
   if (Input::touchCount() > 0) touchSeen = true;
-  if (Text* t = label.Get()) t->text = *touchSeen ? touchText : keysText;
+  if (Text* t = label.Get())
+    if (const std::string& want = *touchSeen ? touchText : keysText; t->text != want) t->text = want;
   PlayerController* p = PlayerController::instance.Get();
   const bool steering = p && glm::length(p->input()) > 0;
   if (!reminder) {
