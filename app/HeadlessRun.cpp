@@ -25,6 +25,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
+#include "game/level/MaskController.h"
 #include "game/level/ResultsTab.h"
 #include "game/road/Road.h"
 #include "game/terrain/DaySystem.h"
@@ -160,6 +161,12 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   // collapse; kept over the tries of one level (a fall plays it again), anew for the next.
   double margin = std::numeric_limits<double>::infinity();
   int marginLevel = -1;
+  // The longest stretch of game time with the mask fully closed, and the first load's start screen.
+  double blackRun = 0, blackSeconds = 0;
+  std::optional<double> startScreenSeconds;
+  // With the autopilot, a script plays the start screen (holds it, taps it); the autopilot
+  // drives once play has begun.
+  const bool scriptHoldsStart = autopilot && !events.empty();
   for (; (maxFrames <= 0 || frames < maxFrames) && !engine.quitRequested(); ++frames) {
     if (engine.scenesLoaded() != scenes) {  // a level (re)started
       scenes = engine.scenesLoaded();
@@ -176,8 +183,9 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
         if (Joystick* j = engine.scene().FindObjectOfType<Joystick>(true)) j->gameObject().SetActive(true);
     }
     if (levelCap > 0 && frames - levelStartFrame >= levelCap) break;
-    double t = engine.time().time;
-    if (autopilot && input) {
+    // Scripts run on the clock a pause does not stop, so one can press Resume.
+    double t = engine.time().unscaledTime;
+    if (autopilot && input && !(scriptHoldsStart && !Autopilot::PlayStarted())) {
       autopilot->BeforeFrame(engine, *input);
     } else {
       if (input) thumb.BeginFrame(*input);
@@ -203,6 +211,14 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
     double ms = NowMs() - t0;
     sumMs += ms;
     maxMs = std::max(maxMs, ms);
+    if (MaskController* mask = MaskController::instance.Get(); mask && mask->scale() <= 0) {
+      blackRun += engine.time().deltaTime;
+      blackSeconds = std::max(blackSeconds, blackRun);
+    } else {
+      blackRun = 0;
+    }
+    if (!startScreenSeconds && engine.scenesLoaded() == 1)
+      if (MainMenu* m = MainMenu::instance.Get(); m && m->gameStarted()) startScreenSeconds = m->startScreenSeconds();
     if (Autopilot::PlayStarted() && !ResultsTab::LevelCompleted())
       if (std::optional<double> lead = LeadOverCollapse()) margin = std::min(margin, *lead);
     if (LevelManager::completionsThisRun() - completionsAtStart > levelsDone) {
@@ -254,6 +270,8 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   out["rescued"] = stats.rescued;
   out["margin"] = std::isfinite(margin) ? Json(margin) : Json(nullptr);
   out["muted"] = Audio::muted();
+  out["blackSeconds"] = blackSeconds;
+  out["startScreenSeconds"] = startScreenSeconds ? Json(*startScreenSeconds) : Json(nullptr);
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);
@@ -274,7 +292,7 @@ int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const I
   ScriptPlayer player{script.events, thumb};
   return RunPlatform(engine, platform, [&] {
     if (ScriptedInput* in = Input::script()) thumb.BeginFrame(*in);
-    player.BeforeFrame(Input::script(), engine, engine.time().time, false);
+    player.BeforeFrame(Input::script(), engine, engine.time().unscaledTime, false);
   });
 }
 

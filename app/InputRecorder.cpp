@@ -21,7 +21,7 @@ InputRecorder::InputRecorder(Engine& engine, std::string path) : engine_(engine)
   start.height = height_ = Screen::height();
   start.saves.insert(engine.store().values().begin(), engine.store().values().end());
   script_.recorded = start;
-  frameStart_ = engine.time().time;
+  frameStart_ = engine.time().unscaledTime;
   module_ = engine.GetModule<InputModule>();
   if (module_) module_->SetEventObserver([this](const std::vector<InputEvent>& e) { Observe(e); });
 }
@@ -90,7 +90,7 @@ void InputRecorder::Observe(const std::vector<InputEvent>& events) {
   // The frame's time has already moved on: its events are stamped with the time before it,
   // the time a replay plays them at.
   const double t = frameStart_;
-  frameStart_ = engine_.time().time;
+  frameStart_ = engine_.time().unscaledTime;
   if (Screen::width() != width_ || Screen::height() != height_) {
     width_ = Screen::width();
     height_ = Screen::height();

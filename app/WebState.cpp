@@ -20,6 +20,7 @@
 #include "game/hud/UICounter.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
+#include "game/level/PauseMenu.h"
 #include "game/road/Road.h"
 #include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
@@ -46,6 +47,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* cw_web_state() {
   out["muted"] = Audio::muted();
   // Play has begun (the start screen took its tap), and the stick takes a thumb.
   out["started"] = MainMenu::instance ? MainMenu::instance->gameStarted() : false;
+  out["paused"] = PauseMenu::Paused();
   const Joystick* stick = engine.scene().FindObjectOfType<Joystick>(true);
   out["joystick"] = stick != nullptr && stick->gameObject().activeInHierarchy();
   if (PlayerController* p = PlayerController::instance.Get()) {

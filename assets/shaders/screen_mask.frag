@@ -2,7 +2,8 @@
 // Full-screen mask with a round opening. Distances are in screen heights, so "_Aspect"
 // (width / height) makes the opening round in pixels. The opening's centre is the screen
 // centre moved by ("_OffsetX", "_OffsetY") in screen widths and heights; its radius is "_Scale"
-// screen heights: 0 hides the whole screen, 2 * aspect^2 shows all of a portrait screen.
+// screen heights: 0 hides the whole screen; the controller's fully open value reaches past
+// every corner (and then the mask is not drawn at all).
 precision highp float;
 
 in vec2 v_uv;

@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <GLES3/gl3.h>
 
+#include "engine/platform/AppFocus.h"
 #include "engine/platform/Screen.h"
 
 namespace cw {
@@ -125,6 +126,8 @@ void SdlWindow::PollEvents(std::vector<InputEvent>& out, bool& quit) {
           minimized_ = false;
         }
         if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Screen::SetSize(width(), height());
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST || e.window.event == SDL_WINDOWEVENT_MINIMIZED) AppFocus::Set(false);
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) AppFocus::Set(true);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {

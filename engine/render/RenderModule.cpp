@@ -80,7 +80,7 @@ void RenderModule::Render() {
   frame.shadowPlaneHeight = RenderSettings::shadowPlaneHeight;
   frame.shadowStrength = RenderSettings::shadowStrength;
   if (PostProcessVolume* v = PostProcessVolume::main()) frame.post = v->profile.get();
-  frame.screenMask = ScreenMask::material().get();
+  frame.screenMask = ScreenMask::drawn();
   if (showStats_) {
     char text[160];
     std::snprintf(text, sizeof text, "draw calls %d  triangles %d\nrenderers %d  visible %d\nframe %.1f ms",

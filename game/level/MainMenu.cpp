@@ -38,20 +38,52 @@ void MainMenu::SwitchLevel() {
   // would each start another reload, and a reload of the next scene inside its own first second.
   if (scene.unloading() || *switchPending) return;
   switchPending = scene.CreateObject("LevelSwitch");
+  // A start-up list still to come would open the mask again in the middle of the switch.
+  if (MainMenu* m = instance.Get()) m->CancelInvoke("StartupTimerInvoke");
   if (MaskController* mask = MaskController::instance.Get()) {
     mask->shiftLock = true;
     mask->shift = {0, 0};
+    // At its own speed a mask barely open would close at once and leave the whole wait black.
+    if (mask->scale() > 0) mask->SetSpeed(mask->scale() / kCloseSeconds);
     mask->SetScale(0);
   }
   engine.scheduler().AfterRealtime(kSwitchMilliseconds, [&engine] { engine.LoadScene(0); });
 }
 
-bool MainMenu::Switching() { return static_cast<bool>(*switchPending); }
+bool MainMenu::Switching() {
+  MainMenu* m = instance.Get();
+  return static_cast<bool>(*switchPending) || (m && m->failing_);
+}
+
+void MainMenu::RestartAfterFailure() {
+  MainMenu* m = instance.Get();
+  if (!m || !Engine::HasCurrent()) {
+    SwitchLevel();
+    return;
+  }
+  if (Switching()) return;
+  m->failing_ = true;
+  if (GameObject* b = m->failBanner.Get()) b->SetActive(true);
+  // Real time, as the switch's own wait: the banner's second passes whatever the time scale.
+  Engine::Current().scheduler().AfterRealtime(kFailBannerMilliseconds, [] { SwitchLevel(); }, m);
+}
+
+double MainMenu::PlaySeconds() {
+  MainMenu* m = instance.Get();
+  if (!m) return Time::timeSinceLevelLoad();
+  return m->gameStarted_ ? Time::timeAsDouble() - m->playStartTime_ : 0.0;
+}
+
+bool MainMenu::PlayStarted() {
+  MainMenu* m = instance.Get();
+  return !m || m->gameStarted_;
+}
 
 void MainMenu::Awake() { instance = this; }
 
 void MainMenu::Start() {
   maskController = scene().FindObjectOfType<MaskController>();
+  if (GameObject* b = failBanner.Get()) b->SetActive(false);
   if (*secondScenePerLaunch) {
     Hint::ShowHint(2);
     if (Fader* f = whiteFlash.Get()) f->FadeOff(0);
@@ -66,6 +98,7 @@ void MainMenu::Start() {
   }
   Hint::ClearAllHints();  // every hint may show again in this run
   secondScenePerLaunch = true;
+  startScreenShown_ = true;
   if (Fader* f = whiteFlash.Get()) {
     f->FadeOn(kWhite, 0);
     f->FadeOff(1);
@@ -104,11 +137,18 @@ void MainMenu::StartGame() {
     f->FadeOff(1);
   }
   gameStarted_ = true;
+  playStartTime_ = Time::timeAsDouble();
+  startScreenSeconds_ = Time::timeSinceLevelLoad();
+  // The first attempt of a run is guided too (later loads asked for the hint as they began).
+  if (startScreenShown_) Hint::ShowHint(2);
   if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(true);
   Invoke("StartupTimerInvoke", startupTime);
 }
 
-void MainMenu::StartupTimerInvoke() { onStartup.Raise(); }
+void MainMenu::StartupTimerInvoke() {
+  startupDone_ = true;
+  onStartup.Raise();
+}
 
 void MainMenu::Describe(TypeBuilder<MainMenu>& d) {
   d.Field("logo", &MainMenu::logo)
@@ -117,7 +157,8 @@ void MainMenu::Describe(TypeBuilder<MainMenu>& d) {
       .Field("tapToPlayText", &MainMenu::tapToPlayText)
       .Field("whiteFlash", &MainMenu::whiteFlash)
       .Field("onStartup", &MainMenu::onStartup)
-      .Field("startupTime", &MainMenu::startupTime);
+      .Field("startupTime", &MainMenu::startupTime)
+      .Field("failBanner", &MainMenu::failBanner);
   d.Op("SwitchLevel", &MainMenu::SwitchLevelOp);
   d.Op("StartupTimerInvoke", &MainMenu::StartupTimerInvoke);  // reached by the delayed call by name
 }

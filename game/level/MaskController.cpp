@@ -26,9 +26,8 @@ void MaskController::Awake() {
   cam = Camera::main();
   ScreenMask::SetMaterial(maskShaderMaterial);
   Send("_Aspect", AspectOf(cam.Get()));
-  const float aspect = AspectOf(cam.Get());
-  multiplier_ = aspect * aspect * 2;
-  Send("_Scale", multiplier_);
+  multiplier_ = FullyOpenScale(AspectOf(cam.Get()));
+  SendScale(multiplier_);
   goalScale_ = scale_ = multiplier_;
 }
 
@@ -36,10 +35,15 @@ void MaskController::Start() {
   if (PlayerController* p = PlayerController::instance.Get()) target = &p->gameObject();
 }
 
+float MaskController::FullyOpenScale(float aspect) {
+  const float halfDiagonal = 0.5f * std::sqrt(aspect * aspect + 1);
+  return std::max(2 * aspect * aspect, 1.1f * halfDiagonal);
+}
+
 void MaskController::SetScale(float s) { goalScale_ = std::clamp(s, 0.0f, 1.0f) * multiplier_; }
 
 void MaskController::ResetMaterial() {
-  Send("_Scale", 0);
+  SendScale(0);
   scale_ = 0;
   goalScale_ = 0;
 }
@@ -67,7 +71,7 @@ void MaskController::Update() {
     const float t = std::clamp(Time::deltaTime() * speed / std::abs(gap), 0.0f, 1.0f);
     // The last step lands on the goal itself, not a rounding short of it.
     scale_ = t >= 1 ? goalScale_ : scale_ + gap * t;
-    Send("_Scale", scale_);
+    SendScale(scale_);
   }
 }
 
@@ -75,11 +79,18 @@ void MaskController::Update() {
 // another scene).
 void MaskController::OnDestroy() {
   Send("_Scale", multiplier_);
+  ScreenMask::SetFullyOpen(false);
   if (maskShaderMaterial && ScreenMask::material() == maskShaderMaterial) ScreenMask::SetMaterial(nullptr);
 }
 
 void MaskController::Send(const char* property, float value) {
   if (maskShaderMaterial) maskShaderMaterial->SetFloat(property, value);
+}
+
+// Fully open, the mask hides nothing: no full-screen pass is drawn for it then.
+void MaskController::SendScale(float value) {
+  Send("_Scale", value);
+  ScreenMask::SetFullyOpen(value >= multiplier_ && multiplier_ > 0);
 }
 
 void MaskController::Describe(TypeBuilder<MaskController>& d) {

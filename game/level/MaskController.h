@@ -33,6 +33,11 @@ class MaskController : public Component {
   float goalScale() const { return goalScale_; }
   float multiplier() const { return multiplier_; }
 
+  // The fully open value for a screen of `aspect` (width / height): 2 x aspect^2, as long as that
+  // reaches past the screen's corners; on screens taller than 9:16 it would not, and the
+  // opening is then the half-diagonal with a tenth to spare.
+  static float FullyOpenScale(float aspect);
+
   // The vehicle's offset from the view centre in the mask's terms (screen widths right, screen
   // heights up) for a camera looking along `forward` with `up` and `right`.
   static Vec2 ScreenShift(const Vec3& toTarget, const Vec3& forward, const Vec3& up, const Vec3& right, float aspect,
@@ -46,6 +51,7 @@ class MaskController : public Component {
 
  private:
   void Send(const char* property, float value);
+  void SendScale(float value);
 
   Ref<Camera> cam;
   Ref<GameObject> target;

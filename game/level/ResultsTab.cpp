@@ -5,6 +5,7 @@
 #include "engine/data/Describe.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
+#include "engine/ui/Text.h"
 #include "game/hud/UIAnimationHelper.h"
 #include "game/hud/UICounter.h"
 #include "game/level/LevelManager.h"
@@ -32,12 +33,30 @@ void ResultsTab::Awake() {
 }
 
 void ResultsTab::Update() {
+  ShowSummary();
   const Vec3 target = showing_ ? showPos_ : hidePos_;
   const Vec3 p = transform().position();
   const Vec3 d = target - p;
   if (glm::dot(d, d) <= 0.1f) return;
   const float t = std::clamp(Time::deltaTime() * showingSpeed, 0.0f, 1.0f);
   transform().SetPosition(p + d * t);
+}
+
+std::string ResultsTab::SummaryText(int levelNumber, int rescued, int humans, int nutsWon) {
+  std::string s = "Level " + std::to_string(levelNumber) + "\nrescued " + std::to_string(rescued) + " / " +
+                  std::to_string(humans);
+  s += nutsWon > 0 ? "   +" + std::to_string(nutsWon) + (nutsWon == 1 ? " nut" : " nuts") : "   no nuts";
+  return s;
+}
+
+void ResultsTab::ShowSummary() {
+  Text* t = summary.Get();
+  if (!t || !completed_) return;
+  const UICounter* nuts = nutCounter.Get();
+  const int won = nuts ? nuts->added() : 0;
+  if (won == nutsShown_) return;
+  nutsShown_ = won;
+  t->text = SummaryText(levelNumber_, collectedCount_, totalCount_, won);
 }
 
 void ResultsTab::CompleteLevel() {
@@ -48,10 +67,12 @@ void ResultsTab::CompleteLevel() {
   UICounter* counter = humanCounter.Get();
   collectedCount_ = counter ? counter->Count() : 0;
   totalCount_ = LevelManager::CurrentLevel().humanCount;  // before the next step moves to the next level
+  levelNumber_ = SaturatingAdd(LevelManager::CurrentLevelID(), 1);
   starValue_ = LevelManager::StarValue(collectedCount_, totalCount_);
   LevelManager::CompleteLevel(collectedCount_);
   showing_ = true;
   if (counter) counter->Show();
+  ShowSummary();
   TryToFill(0);
 }
 
@@ -112,7 +133,9 @@ void ResultsTab::Describe(TypeBuilder<ResultsTab>& d) {
       .Required()
       .Field("stars", &ResultsTab::stars)
       .Field("nextLevelButton", &ResultsTab::nextLevelButton)
-      .Required();
+      .Required()
+      .Field("summary", &ResultsTab::summary)
+      .Field("nutCounter", &ResultsTab::nutCounter);
   d.Op("CompleteLevel", &ResultsTab::CompleteLevel).Op("Show", &ResultsTab::Show).Op("Hide", &ResultsTab::Hide);
 }
 

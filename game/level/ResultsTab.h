@@ -3,7 +3,10 @@
 // there at `showingSpeed`. CompleteLevel (the road's level-end list) reports the level completed
 // with the rescued humans, then counts the human counter down one human at a time, filling the
 // stars in proportion (a full row stands for all the level's humans), and shows the next-level
-// button once the counter is empty or every star is full. It acts once per scene.
+// button once the counter is empty or every star is full. It acts once per scene. Under the
+// stars, `summary` names the level, the humans rescued of the level's own, and the nuts the
+// level won (`nutCounter`'s, counted on while the last nuts fly in).
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -14,6 +17,7 @@ namespace cw {
 
 class UIAnimationHelper;
 class UICounter;
+class Text;
 
 class ResultsTab : public Component {
  public:
@@ -23,6 +27,11 @@ class ResultsTab : public Component {
   Ref<UICounter> humanCounter;
   std::vector<Ref<UIAnimationHelper>> stars;
   Ref<UIAnimationHelper> nextLevelButton;
+  Ref<Text> summary;
+  Ref<UICounter> nutCounter;
+
+  // The summary's text.
+  static std::string SummaryText(int levelNumber, int rescued, int humans, int nutsWon);
 
   static inline Ref<ResultsTab> instance;
   // Whether the running scene's level has been completed (falls no longer count then).
@@ -56,6 +65,7 @@ class ResultsTab : public Component {
   void TryToFill(float fillValue);
   void FillStep(float fillValue);
   void ShowNextLevelButton();
+  void ShowSummary();
 
   Vec3 showPos_{0};
   Vec3 hidePos_{0};
@@ -66,6 +76,8 @@ class ResultsTab : public Component {
   float starValue_ = 0;
   bool completed_ = false;
   bool finished_ = false;
+  int levelNumber_ = 0;
+  int nutsShown_ = -1;
   // A star that reports at once calls back inside its own Fill: such steps are queued and run
   // by the outer step, so a long run of them never deepens the stack.
   bool filling_ = false;

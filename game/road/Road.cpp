@@ -17,6 +17,7 @@
 #include "game/core/PoolManager.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
+#include "game/level/MainMenu.h"
 #include "game/road/BridgeTile.h"
 #include "game/road/SimpleBridge.h"
 #include "game/road/Trigger.h"
@@ -82,7 +83,7 @@ float Road::ShakeFactor(float d, float falloff) {
 
 float Road::CollapseFrontZ() const {
   if (breakSpeed <= 0) return std::numeric_limits<float>::lowest();
-  return LevelInfo::roadTileSize * breakSpeed * Time::timeSinceLevelLoad();
+  return LevelInfo::roadTileSize * breakSpeed * static_cast<float>(MainMenu::PlaySeconds());
 }
 
 void Road::Start() {
@@ -108,8 +109,9 @@ void Road::Start() {
 }
 
 void Road::Update() {
-  if (breakSpeed <= 0) return;
-  float t = Time::timeSinceLevelLoad();
+  // Nothing breaks and nothing shakes while the start screen waits.
+  if (breakSpeed <= 0 || !MainMenu::PlayStarted()) return;
+  float t = static_cast<float>(MainMenu::PlaySeconds());
   int i = static_cast<int>(t * breakSpeed);
   if (GameObject* tile = GetTileByIndex(i))
     if (BridgeTile* b = tile->GetComponent<BridgeTile>())

@@ -1,6 +1,6 @@
 #pragma once
 // Assembles the level's road from pooled tiles, breaks it tile by tile at a fixed
-// rate from the moment the level loaded, and shakes the camera as the collapse
+// rate from the moment play began (MainMenu's clock), and shakes the camera as the collapse
 // front nears the vehicle.
 #include <functional>
 #include <memory>

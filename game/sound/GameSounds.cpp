@@ -109,9 +109,11 @@ void GameSounds::ToggleMute() {
 }
 
 void GameSounds::ShowMute() {
-  Image* icon = muteIcon.Get();
   const auto& sprite = muted_ ? soundOffSprite : soundOnSprite;
-  if (icon && sprite) icon->sprite = sprite;
+  if (!sprite) return;
+  if (Image* icon = muteIcon.Get()) icon->sprite = sprite;
+  for (auto& other : otherMuteIcons)
+    if (Image* icon = other.Get()) icon->sprite = sprite;
 }
 
 void GameSounds::Describe(TypeBuilder<GameSounds>& d) {
@@ -140,6 +142,7 @@ void GameSounds::Describe(TypeBuilder<GameSounds>& d) {
       .Field("fallVibration", &GameSounds::fallVibration)
       .Field("rescueVibration", &GameSounds::rescueVibration);
   d.Field("muteIcon", &GameSounds::muteIcon)
+      .Field("otherMuteIcons", &GameSounds::otherMuteIcons)
       .Field("soundOnSprite", &GameSounds::soundOnSprite)
       .Field("soundOffSprite", &GameSounds::soundOffSprite);
   d.Op("PlayLift", &GameSounds::PlayLift)

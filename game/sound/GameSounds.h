@@ -3,7 +3,8 @@
 // growing as the front nears the vehicle, and one-shots for what the game's events report
 // (reached through the scene's event lists, and the sticker's ratings through its callback
 // list). Also the master mute, kept in the store under "muted" and shown on the start screen's
-// sound button; it silences the short vibrations of a landing, a fall and a rescue as well.
+// sound button (and any other); it silences the short vibrations of a landing, a fall and a
+// rescue as well.
 #include <memory>
 #include <vector>
 
@@ -45,6 +46,7 @@ class GameSounds : public Component {
   int landingVibration = 40, fallVibration = 200, rescueVibration = 60;
 
   Ref<Image> muteIcon;
+  std::vector<Ref<Image>> otherMuteIcons;  // further sound buttons' icons (the pause panel's)
   std::shared_ptr<const Sprite> soundOnSprite, soundOffSprite;
 
   void PlayLift() { Shot(lift); }

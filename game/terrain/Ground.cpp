@@ -69,6 +69,9 @@ void Ground::Awake() {
       noiseScale = s.noiseScale;
       maxHeight = s.maxHeight;
       heightTint = s.heightTint;
+      ravineDepth = s.ravineDepth;
+      ravineHalfWidth = s.ravineHalfWidth;
+      ravineWallWidth = s.ravineWallWidth;
       break;
     }
   if (!navMeshSurface) Log::Warn("Ground on \"" + gameObject().name() + "\": no NavMeshSurface beside it; animals stand still");
@@ -89,6 +92,8 @@ void Ground::Awake() {
         for (int k = 0; k < n; ++k) {
           Vec3 at{p.x - kHalfTile + s * (static_cast<float>(j) + 0.5f), p.y,
                   p.z - kHalfTile + s * (static_cast<float>(k) + 0.5f)};
+          // Grass stands at the ground level; in a ravine, on its floor and walls.
+          if (ravineDepth > 0 && !isWater) at.y += std::min(0.0f, Height(at.x, at.z));
           Register(tile, *PoolManager::Create(*zone.grass, at));
         }
     }
@@ -152,7 +157,13 @@ std::shared_ptr<Mesh> Ground::CreateCustomPlane(int size) {
   return mesh;
 }
 
-float Ground::Height(float x, float z) const { return Noise::Perlin(x * noiseScale, z * noiseScale) * maxHeight; }
+float Ground::Height(float x, float z) const {
+  const float hills = Noise::Perlin(x * noiseScale, z * noiseScale) * maxHeight;
+  if (ravineDepth <= 0) return hills;
+  const float out = std::clamp((std::abs(x) - ravineHalfWidth) / std::max(ravineWallWidth, 1e-3f), 0.0f, 1.0f);
+  const float wall = out * out * (3 - 2 * out);
+  return -ravineDepth + (hills + ravineDepth) * wall;
+}
 
 Mesh& Ground::SetVertices(Mesh& mesh, const Vec3& offset) const {
   std::vector<Vec3> v = mesh.vertices();
@@ -169,8 +180,12 @@ void Ground::Tint(Mesh& mesh) const {
   std::vector<Color> colors(v.size());
   const float range = std::max(maxHeight, 1e-3f);
   for (size_t t = 0; t + 2 < v.size(); t += 3) {
-    const float h = Clamp01((v[t].y + v[t + 1].y + v[t + 2].y) / (3.0f * range));
-    const float f = 1.0f - heightTint * (1.0f - h);
+    const float y = (v[t].y + v[t + 1].y + v[t + 2].y) / 3.0f;
+    // With a ravine the shades run from its floor to the highest hill, and below the ground
+    // level they darken on with depth, so the walls read as falling away.
+    const float floor = ravineDepth > 0 ? ravineDepth : 0.0f;
+    float f = 1.0f - heightTint * (1.0f - Clamp01((y + floor) / (range + floor)));
+    if (y < 0 && floor > 0) f *= 1.0f - kRavineShade * Clamp01(-y / floor);
     colors[t] = colors[t + 1] = colors[t + 2] = Color(f, f, f, 1);
   }
   mesh.SetColors(std::move(colors));
@@ -319,8 +334,10 @@ Mesh& Ground::SetVertices(Mesh& mesh, float y, const std::vector<int>& rows, con
           if (!inside(rr) || !inside(cc)) continue;
           for (int k = 0; k < kVerticesPerCell; ++k) {
             const int gc = cc + kCornerColumn[k], gr = rr + kCornerRow[k];
-            if (gc >= c && gc <= c + 1 && gr >= r && gr <= r + 1)
-              SetY(v, (rr * kCells + cc) * kVerticesPerCell + k, y);
+            const int idx = (rr * kCells + cc) * kVerticesPerCell + k;
+            // Ground already below the box (a ravine's floor) stays where it is: clearing only
+            // ever lowers, so a fall off the road drops into the ravine, not onto a raised strip.
+            if (gc >= c && gc <= c + 1 && gr >= r && gr <= r + 1 && (ravineDepth <= 0 || v[idx].y > y)) SetY(v, idx, y);
           }
         }
     }
@@ -340,13 +357,18 @@ void Ground::SetY(std::vector<Vec3>& vertices, int idx, float value) {
 void GroundSettings::Describe(TypeBuilder<GroundSettings>& d) {
   d.Field("location", &GroundSettings::location).Field("isWater", &GroundSettings::isWater);
   d.Field("noiseScale", &GroundSettings::noiseScale).Field("maxHeight", &GroundSettings::maxHeight);
-  d.Field("heightTint", &GroundSettings::heightTint);
+  d.Field("heightTint", &GroundSettings::heightTint).Field("ravineDepth", &GroundSettings::ravineDepth);
+  d.Field("ravineHalfWidth", &GroundSettings::ravineHalfWidth)
+      .Field("ravineWallWidth", &GroundSettings::ravineWallWidth);
 }
 
 void Ground::Describe(TypeBuilder<Ground>& d) {
   d.Order(CreationOrder::kGround).Needs<LevelManager>();
   d.Field("isWater", &Ground::isWater).Field("noiseScale", &Ground::noiseScale).Field("maxHeight", &Ground::maxHeight);
   d.Field("heightTint", &Ground::heightTint).Field("locations", &Ground::locations);
+  d.Field("ravineDepth", &Ground::ravineDepth)
+      .Field("ravineHalfWidth", &Ground::ravineHalfWidth)
+      .Field("ravineWallWidth", &Ground::ravineWallWidth);
 }
 
 CW_REGISTER_COMPONENT(Ground);

@@ -35,6 +35,9 @@ struct GroundSettings {
   float noiseScale = 0.05f;
   float maxHeight = 10.0f;
   float heightTint = 0.0f;
+  float ravineDepth = 0.0f;
+  float ravineHalfWidth = 10.0f;
+  float ravineWallWidth = 10.0f;
   static void Describe(TypeBuilder<GroundSettings>& d);
 };
 
@@ -47,6 +50,7 @@ class Ground : public Component {
   static constexpr int kLandLayer = 13;
   static constexpr float kSlopeProbe = 0.01f;  // a central difference over twice this
   static constexpr float kDegreesPerRadian = 57.29578f;
+  static constexpr float kRavineShade = 0.4f;  // the floor's darkening, of the shade above it
   static constexpr int kVerticesPerCell = 6;
 
   Ref<NavMeshSurface> navMeshSurface;
@@ -64,7 +68,13 @@ class Ground : public Component {
   // one shade from its mean height, as vertex colours, so the facets read apart; the ground
   // material shows them when it has "vertexColors".
   float heightTint = 0.0f;
-  // Settings that replace the four above for the locations they name.
+  // A ravine along the road (x = 0), so that a fall off the road reads as one: a floor
+  // `ravineDepth` below the ground level within `ravineHalfWidth` of the road's line, cliff walls
+  // rising to the hills over the next `ravineWallWidth`, darker the deeper. 0: no ravine.
+  float ravineDepth = 0.0f;
+  float ravineHalfWidth = 10.0f;
+  float ravineWallWidth = 10.0f;
+  // Settings that replace the seven above for the locations they name.
   std::vector<GroundSettings> locations;
 
   // Gives back to the pool the registered prop that `requestedObject` is part of.

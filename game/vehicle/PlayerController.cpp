@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/AppStatic.h"
 #include "engine/data/Describe.h"
@@ -22,6 +23,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
+#include "game/level/PauseMenu.h"
 #include "game/level/ResultsTab.h"
 #include "engine/ui/RectTransform.h"
 #include "game/core/SmartInvoke.h"
@@ -88,9 +90,15 @@ void PlayerController::Update() {
   if (len > 1) input_ /= len;
 
   // Quick tap, anywhere on the screen. The margin makes a release exactly kTapTime
-  // after the press no tap, whatever the rounding of the clock.
-  if (Input::GetMouseButtonDown(0)) lastTapTime = Time::timeAsDouble();
-  if (Input::GetMouseButtonUp(0) && Time::timeAsDouble() - lastTapTime < kTapTime - 1e-6) SwitchHands(nullptr);
+  // after the press no tap, whatever the rounding of the clock. A press on a button (pause,
+  // resume) or while paused is no tap.
+  if (Input::GetMouseButtonDown(0))
+    lastTapTime = PauseMenu::PointerTaken() ? -std::numeric_limits<double>::infinity() : Time::timeAsDouble();
+  if (Input::GetMouseButtonUp(0) && !PauseMenu::Paused() && Time::timeAsDouble() - lastTapTime < kTapTime - 1e-6)
+    SwitchHands(nullptr);
+  // The results frame the panel over the vehicle: a car still held up would fill the view's
+  // bottom, so it is set down.
+  if (ResultsTab::LevelCompleted() && handsUp_) HandsDown(nullptr, true);
   CheckFall();
 }
 
@@ -246,6 +254,7 @@ void PlayerController::OnGroundTouched() {
   UICounter* nuts = nutCounter.Get();
   if (nuts && nuts->Substract()) {
     ++*nutsSpent;
+    onNutSpent.Raise();
     // A flicker still running would switch the collider back on in the middle of this one.
     if (flickering_) StopRoutine(flicker_);
     flickering_ = true;
@@ -261,7 +270,7 @@ void PlayerController::OnGroundTouched() {
   ++*failures;
   lastDamageTime = Time::time() + kFailLock;
   LevelManager::FailLevel();
-  MainMenu::SwitchLevel();
+  MainMenu::RestartAfterFailure();
 }
 
 Routine PlayerController::DamageFlickering() {
@@ -324,7 +333,7 @@ void PlayerController::Describe(TypeBuilder<PlayerController>& d) {
   d.Field("damageParticle", &PlayerController::damageParticle).Field("nutCounter", &PlayerController::nutCounter);
   d.Field("soulIcon", &PlayerController::soulIcon).Field("onHumanAdded", &PlayerController::onHumanAdded);
   d.Field("onLift", &PlayerController::onLift).Field("onDrop", &PlayerController::onDrop);
-  d.Field("onFall", &PlayerController::onFall);
+  d.Field("onFall", &PlayerController::onFall).Field("onNutSpent", &PlayerController::onNutSpent);
   d.Property("forcedMovement", &PlayerController::forcedMovement, &PlayerController::SetForcedMovement);
   d.Op("SetFriction", &PlayerController::SetFriction).Op("SetForcedMovement", &PlayerController::SetForcedMovement);
 }

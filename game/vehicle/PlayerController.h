@@ -55,13 +55,14 @@ class PlayerController : public Component {
   // `force`, and for `damageCooldown` s flickers `flickeringFrequency` times a second and passes
   // through everything; further falls in that time are ignored. With no nut left the level
   // fails and is played again. Once the level is completed falls no longer count. Every fall
-  // counted raises `onFall`.
+  // counted raises `onFall`, and one that spends a nut `onNutSpent` too.
   float damageCooldown = 0;
   float force = 0;
   float flickeringFrequency = 0;
   std::shared_ptr<const Template> damageParticle;
   Ref<UICounter> nutCounter;
   EventList onFall;
+  EventList onNutSpent;
 
   static inline Ref<PlayerController> instance;
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/Random.h"
 #include "engine/data/Describe.h"
+#include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -51,6 +52,7 @@ void TextPulser::Update() {
   const float c = curve.Evaluate(current_);
   transform().SetLocalScale(Vec3(1 + c * amplitude));
   transform().SetLocalPosition({0, c * verticalMultiplier, 0});
+  if (faceCamera) FaceCamera(c * verticalMultiplier);
   float n = 0;
   const PlayerController* vehicle = PlayerController::instance.Get();
   if (const GameObject* h = host_.Get(); vehicle && h) {
@@ -60,10 +62,18 @@ void TextPulser::Update() {
   SetColor(Color(color_.r, color_.g, color_.b, Alpha(colorMultiplier, c, n)));
 }
 
+void TextPulser::FaceCamera(float rise) {
+  const Camera* cam = Camera::main();
+  if (!cam) return;
+  transform().SetRotation(cam->transform().rotation());
+  if (const Transform* parent = transform().parent()) transform().SetPosition(parent->position() + Vec3(0, standHeight + rise, 0));
+}
+
 void TextPulser::Describe(TypeBuilder<TextPulser>& d) {
   d.Field("curve", &TextPulser::curve).Field("verticalMultiplier", &TextPulser::verticalMultiplier);
   d.Field("amplitude", &TextPulser::amplitude).Field("duration", &TextPulser::duration);
   d.Field("colorMultiplier", &TextPulser::colorMultiplier).Field("stop", &TextPulser::stop);
+  d.Field("faceCamera", &TextPulser::faceCamera).Field("standHeight", &TextPulser::standHeight);
 }
 
 CW_REGISTER_COMPONENT(TextPulser);

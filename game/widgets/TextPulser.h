@@ -19,6 +19,10 @@ class TextPulser : public Component {
   float duration = 0;
   float colorMultiplier = 2;
   bool stop = false;
+  // Stands facing the camera, upright on the screen and rising straight up, whatever the object
+  // it sits on does (a car pushed over), instead of lying flat at a new heading each cycle.
+  bool faceCamera = false;
+  float standHeight = 0;  // facing the camera, how far above the object it sits on it starts
 
   // 1 within 5 units of the vehicle, 0 from 15 on, linear in the squared distance between.
   static float Nearness(float squaredDistance);
@@ -37,6 +41,7 @@ class TextPulser : public Component {
 
  private:
   void SetColor(const Color& c);
+  void FaceCamera(float rise);
 
   Ref<MeshRenderer> text_;
   Color color_{1, 1, 1, 1};

@@ -18,6 +18,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/hud/UIAnimationHelper.h"
 #include "game/hud/UICounter.h"
 #include "game/level/LevelManager.h"
@@ -102,6 +103,8 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
   EXPECT_EQ(results.collectedCount(), 1);
   EXPECT_EQ(results.totalCount(), 1);
   EXPECT_FLOAT_EQ(results.starValue(), 3);
+  ASSERT_TRUE(results.summary);
+  EXPECT_EQ(results.summary->text.rfind("Level 1\nrescued 1 / 1", 0), 0u) << results.summary->text;
   FramesUntil([&] { return results.finished(); }, 10 * 60);
   ASSERT_TRUE(results.finished());
   for (auto& s : results.stars) EXPECT_EQ(s->GetComponent<Image>()->fillAmount, 1.0f) << s->gameObject().name();

@@ -136,3 +136,43 @@ TEST_F(Mask, OffsetsStayOnceTheMaskIsFullyOpenOrClosed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Fully open, the opening (a circle of "_Scale" screen heights round the centre, its x stretched
+// by the aspect) reaches past every corner of the screen, tall or wide.
+TEST(MaskOpening, FullyOpenReachesPastEveryCornerAtEveryAspect) {
+  struct Case {
+    const char* name;
+    float width, height;
+  };
+  const Case cases[] = {{"9:16", 1080, 1920},   {"390x844", 390, 844}, {"412x915", 412, 915},
+                        {"9:20", 900, 2000},    {"3:4", 768, 1024},    {"16:9", 1920, 1080},
+                        {"desktop", 1280, 800}, {"square", 500, 500}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float aspect = c.width / c.height;
+    const float open = MaskController::FullyOpenScale(aspect);
+    for (Vec2 corner : {Vec2(-0.5f, -0.5f), Vec2(0.5f, -0.5f), Vec2(-0.5f, 0.5f), Vec2(0.5f, 0.5f)}) {
+      const float d = glm::length(Vec2(corner.x * aspect, corner.y));
+      EXPECT_GT(open, d * 1.05f) << "corner " << corner.x << ", " << corner.y;
+    }
+  }
+  EXPECT_FLOAT_EQ(MaskController::FullyOpenScale(kAspect), kFull) << "9:16 keeps its value";
+}
+
+}  // namespace
+
+TEST_F(Mask, NoMaskPassIsDrawnWhileFullyOpen) {
+  MaskController& m = Build({0, 0, 20}, 10);
+  EXPECT_EQ(ScreenMask::drawn(), nullptr) << "created fully open";
+  m.ResetMaterial();
+  EXPECT_EQ(ScreenMask::drawn(), material.get()) << "closed: the mask hides the screen";
+  m.SetScale(0.5f);
+  Frames(1);
+  EXPECT_EQ(ScreenMask::drawn(), material.get()) << "partly open";
+  m.SetScale(1);
+  Frames(60);
+  ASSERT_EQ(m.scale(), m.multiplier());
+  EXPECT_EQ(ScreenMask::drawn(), nullptr) << "fully open again";
+}

@@ -164,3 +164,20 @@ TEST_F(Results, StarValuesOfTheSequence) {
 }
 
 }  // namespace
+
+TEST(ResultsSummary, NamesTheLevelTheRescuesAndTheNutsWon) {
+  struct Case {
+    const char* name;
+    int level, rescued, humans, nuts;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"nothing won", 1, 0, 1, 0, "Level 1\nrescued 0 / 1   no nuts"},
+      {"one nut", 4, 2, 3, 1, "Level 4\nrescued 2 / 3   +1 nut"},
+      {"several nuts", 12, 5, 5, 7, "Level 12\nrescued 5 / 5   +7 nuts"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cw::ResultsTab::SummaryText(c.level, c.rescued, c.humans, c.nuts), c.text);
+  }
+}

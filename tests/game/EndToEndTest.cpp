@@ -3,6 +3,9 @@
 
 #include "GameFixture.h"
 #include "RealLevel.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/platform/Screen.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
 #include "game/road/Road.h"
@@ -50,6 +53,12 @@ TEST_F(RealLevel, ForcedMovementReachesTheEndOfLevelZeroBeforeTheCollapse) {
 }
 
 TEST_F(RealLevel, AVehicleThatStopsIsCaughtByTheCollapse) {
+  // Play begins with the tap (the collapse waits for it), then nothing more is touched.
+  const Vec2 centre(Screen::width() * 0.5f, Screen::height() * 0.5f);
+  Input::script()->Press(centre);
+  engine->Frame();
+  Input::script()->Release(centre);
+  ASSERT_TRUE(MainMenu::PlayStarted());
   int frames = 0;
   while (PlayerController::instance->transform().position().y > -9.72f && frames < 60 * 20) {
     engine->Frame();

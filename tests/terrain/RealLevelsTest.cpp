@@ -2,6 +2,7 @@
 // cleaners, and nothing below the road that could catch a falling vehicle.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "RealLevel.h"
@@ -93,13 +94,18 @@ TEST(RealLevels, EveryLocationLaysAFinishedGround) {
         EXPECT_FALSE(shown.count(o)) << o->name() << " at " << o->transform().position().x << ", "
                                      << o->transform().position().z;
     if (!g->isWater) {
-      // Under the road the ground lies flat, just above the ground level.
+      // Under the road nothing of the ground comes up higher than just above the ground level;
+      // where the location has a ravine, its floor lies far below that, so a fall reads as one.
+      ASSERT_GT(g->ravineDepth, 0) << "every land location has a ravine";
       for (auto& t : g->groundTiles) {
         const Vec3 origin = t->transform().position();
         for (const Vec3& v : Ground::TileMesh(*t)->vertices()) {
           const Vec3 w = origin + v;
           if (w.x > -13 && w.x < 9 && w.z > roadStart + 11.5f && w.z < roadEnd - 11.5f) {
-            EXPECT_NEAR(w.y, -9.3f, 1e-3f) << "at " << w.x << ", " << w.z;
+            EXPECT_LE(w.y, -9.3f + 1e-3f) << "at " << w.x << ", " << w.z;
+            if (std::abs(w.x) < g->ravineHalfWidth) {
+              EXPECT_LT(w.y, LevelInfo::groundOffset.y - 0.5f * g->ravineDepth) << "at " << w.x << ", " << w.z;
+            }
           }
         }
       }

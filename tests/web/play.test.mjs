@@ -1,5 +1,6 @@
 // The browser build played in headless Chromium with a touch screen: the first frame, steering by
-// a drag (several fingers at once) and by the mouse, hidden tabs, a tap and a level finished by
+// a drag (several fingers at once) and by the mouse, hidden tabs (a pause during play), the open
+// mask on a tall phone, a tap and a level finished by
 // touch, progress across a reload, sound from the first touch and the sound button's mute,
 // damaged saves, the bounded analytics log, the message where WebGL2 is missing, and a console
 // without errors.
@@ -222,6 +223,35 @@ test("a hidden tab gets no frames, and on its return the game goes on by one ord
   const back = await show(false);
   assert.equal(back.frames, still.frames + 1);
   assert.ok(Math.abs(back.seconds - still.seconds - 1 / 60) < 1e-4, `game time of the first frame back: ${back.seconds - still.seconds}`);
+  await context.close();
+});
+
+test("on a tall phone the open mask leaves the whole screen to the scene, and a hidden tab pauses play", async () => {
+  const tall = { width: 390, height: 844 };
+  const context = await browser.newContext({ viewport: tall, deviceScaleFactor: 1, hasTouch: true, isMobile: true });
+  // The autopilot taps to play and keeps ahead of the collapse meanwhile.
+  const page = await open(context, "?autopilot=1");
+  const began = await waitFor(page, (s) => s.started, "play to begin");
+  await waitFor(page, (s) => s.seconds >= began.seconds + 3, "3 s of play");
+  const shot = await screenPixels(page);
+  for (const [x, y] of [[2, 2], [shot.width - 3, 2], [2, shot.height - 3], [shot.width - 3, shot.height - 3]]) {
+    const i = (y * shot.width + x) * 4;
+    const sum = shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2];
+    assert.ok(sum > 150, `the corner (${x}, ${y}) shows the mask: ${shot.rgba.slice(i, i + 3)}`);
+  }
+  // The tab goes to the background and comes back: the game waits, paused, for the player.
+  await page.evaluate(() => {
+    for (const h of [true, false]) {
+      Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+      Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+      document.dispatchEvent(new Event("visibilitychange"));
+    }
+  });
+  const paused = await waitFor(page, (s) => s.paused, "the pause after the hidden tab");
+  await page.waitForTimeout(500);
+  const still = await state(page);
+  assert.equal(still.seconds, paused.seconds, "game time stands still while paused");
+  assert.deepEqual(still.vehicle, paused.vehicle);
   await context.close();
 });
 

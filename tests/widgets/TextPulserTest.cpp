@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
@@ -126,6 +127,32 @@ TEST_F(Pulser, EachNewCycleLiesFlatWithAWholeDegreeHeading) {
     for (int h = 0; h < 360 && heading < 0; ++h)
       if (std::abs(glm::dot(q, QuatFromEuler({90, static_cast<float>(h), 0}))) > 1 - 1e-6f) heading = h;
     EXPECT_GE(heading, 0) << "90 degrees about x, then a whole number of degrees about y";
+  }
+}
+
+// Facing the camera, the call stays readable whatever its human does: turned to the camera,
+// rising straight up from its stand height.
+TEST_F(Pulser, FacingTheCameraItStandsUprightOverAHumanTurnedOver) {
+  GameObject* camera = engine.scene().CreateObject("Camera");
+  camera->transform().SetPositionAndRotation({0, 12, 20}, QuatFromEuler({35, 10, 0}));
+  camera->AddComponent<Camera>();
+  struct Case {
+    const char* name;
+    Vec3 humanEuler;
+  };
+  const Case cases[] = {{"standing", {0, 0, 0}}, {"on its side", {0, 40, 90}}, {"upside down", {180, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    human->transform().SetRotation(QuatFromEuler(c.humanEuler));
+    Make(AnimationCurve::Constant(0.5f));
+    pulser->faceCamera = true;
+    pulser->standHeight = 2;
+    engine.Frame(0.02f);
+    EXPECT_GT(std::abs(glm::dot(pulser->transform().rotation(), camera->transform().rotation())), 1 - 1e-5f);
+    const Vec3 lift = pulser->transform().position() - human->transform().position();
+    EXPECT_NEAR(glm::length(lift - Vec3(0, 2 + 0.5f * 3, 0)), 0, 1e-4f);
+    GameObject::Destroy(&pulser->gameObject());
+    engine.Frame(0);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/platform/AppFocus.h"
 #include "engine/platform/Screen.h"
 
 namespace cw {
@@ -182,6 +183,7 @@ bool BrowserCanvas::TakeResumed() {
 void BrowserCanvas::SetHidden(bool hidden) {
   if (hidden_ && !hidden) resumed_ = true;
   hidden_ = hidden;
+  AppFocus::Set(!hidden);
 }
 
 Vec2 BrowserCanvas::ToPixels(double clientX, double clientY) const {
