@@ -3,6 +3,7 @@
 #include "engine/data/Describe.h"
 #include "engine/platform/Screen.h"
 #include "game/level/MainMenu.h"
+#include "game/level/PauseMenu.h"
 #include "game/level/ResultsTab.h"
 
 namespace cw {
@@ -10,7 +11,8 @@ namespace cw {
 void ScreenAwake::Update() {
   const MainMenu* menu = MainMenu::instance.Get();
   const ResultsTab* results = ResultsTab::instance.Get();
-  Screen::SetKeepAwake(menu != nullptr && menu->gameStarted() && !(results != nullptr && results->showing()));
+  Screen::SetKeepAwake(menu != nullptr && menu->gameStarted() && !PauseMenu::Paused() &&
+                       !(results != nullptr && results->showing()));
 }
 
 void ScreenAwake::OnDisable() { Screen::SetKeepAwake(false); }

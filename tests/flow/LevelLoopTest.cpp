@@ -23,6 +23,7 @@
 #include "game/hud/UICounter.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
+#include "game/level/PauseMenu.h"
 #include "game/level/MaskController.h"
 #include "game/level/ResultsTab.h"
 #include "game/vehicle/PlayerController.h"
@@ -66,6 +67,13 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
   Tap(centre);
   EXPECT_TRUE(MainMenu::instance->gameStarted());
   EXPECT_TRUE(Screen::keepAwake()) << "play keeps the screen on";
+  ASSERT_TRUE(PauseMenu::instance);
+  PauseMenu::instance->Pause();
+  engine->Frame();
+  EXPECT_FALSE(Screen::keepAwake()) << "a paused game lets the screen dim";
+  PauseMenu::instance->Resume();
+  engine->Frame();
+  EXPECT_TRUE(Screen::keepAwake()) << "resumed play keeps the screen on again";
   EXPECT_TRUE(PlayerController::instance->forcedMovement()) << "it drives ahead by itself at first";
   ASSERT_TRUE(ResultsTab::instance->humanCounter);
 
