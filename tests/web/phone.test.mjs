@@ -273,7 +273,7 @@ test("on a phone with a notch and a home indicator the interface keeps inside th
   }
 });
 
-test("the screen is kept awake during play, not while the tab is hidden nor on the results; rescues vibrate", async () => {
+test("the screen is kept awake during play, not while the tab is hidden, paused or on the results; rescues vibrate", async () => {
   const served = await servePage();
   const context = await phone();
   await context.addInitScript(() => {
@@ -286,6 +286,7 @@ test("the screen is kept awake during play, not while the tab is hidden nor on t
   try {
     const page = await open(context, served.origin, "?autopilot=1");
     const awake = () => page.evaluate(() => window.crumbleway.awake());
+    const layout = () => page.evaluate(() => window.crumbleway.layout());
     const until = async (want, what) => {
       for (let i = 0; i < 100 && (await awake()) !== want; i++) await page.waitForTimeout(50);
       assert.equal(await awake(), want, what);
@@ -301,7 +302,16 @@ test("the screen is kept awake during play, not while the tab is hidden nor on t
     await show(true);
     await until(false, "released while hidden");
     await show(false);
-    await until(true, "taken again when shown");
+    // Coming back finds the game paused: the screen may still dim until the player resumes.
+    await waitFor(page, (s) => s.paused, "the pause after the hidden tab");
+    await until(false, "no lock while paused");
+    const resume = (await layout()).pieces.flatMap((p) => p.graphics).find((g) => g.name === "Resume");
+    assert.ok(resume, "the pause panel shows its Resume button");
+    const [x0, y0, x1, y1] = resume.rect;
+    const screen = await page.evaluate(() => window.crumbleway.layout().screen);
+    await page.touchscreen.tap((x0 + x1) / 2 / pixelRatio, (screen[1] - (y0 + y1) / 2) / pixelRatio);
+    await waitFor(page, (s) => !s.paused, "play resumed by the Resume button");
+    await until(true, "taken again once play resumes");
 
     const s = await waitFor(page, (t) => t.levelsCompleted >= 1, "the autopilot to finish the level", 120);
     await until(false, "released on the results");
