@@ -39,7 +39,9 @@ async function open(context, query = "") {
   const page = await context.newPage();
   page.on("console", (m) => m.type() === "error" && problems.push(`console: ${m.text()} (${m.location().url})`));
   page.on("pageerror", (e) => problems.push(`page error: ${e.message}`));
-  page.on("requestfailed", (r) => problems.push(`request failed: ${r.url()}`));
+  // A fetch the browser gives up itself (the manifest's icons when a test closes its page) is not
+  // a fault of the page; refusals and errors from the server are.
+  page.on("requestfailed", (r) => r.failure()?.errorText !== "net::ERR_ABORTED" && problems.push(`request failed: ${r.url()} (${r.failure()?.errorText})`));
   page.on("response", (r) => r.status() >= 400 && problems.push(`HTTP ${r.status()}: ${r.url()}`));
   await page.goto(origin + "/" + query);
   await waitFor(page, (s) => s.frames >= 1, "the first frame");
