@@ -78,5 +78,3 @@ void BM_ValidateCatalogue(benchmark::State& state) {
 BENCHMARK(BM_ValidateCatalogue)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -92,5 +92,3 @@ BENCHMARK(BM_DriveWithoutCars)->UseManualTime()->Iterations(5)->Unit(benchmark::
 BENCHMARK(BM_DriveWith30CarsOneCarried)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -148,5 +148,3 @@ void BM_LandLevelDrawn(benchmark::State& state) {
 BENCHMARK(BM_LandLevelDrawn)->Unit(benchmark::kMillisecond)->Iterations(2400);
 
 }  // namespace
-
-BENCHMARK_MAIN();

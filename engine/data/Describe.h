@@ -201,4 +201,14 @@ const RecordDesc<R>& RecordDesc<R>::Get() {
   return d;
 }
 
+// Adds component type T, described by T::Describe, under `name`.
+template <class T>
+bool RegisterType(Registry& registry, std::string name) {
+  return registry.Add(std::move(name), typeid(T), [](TypeDesc& d) {
+    TypeBuilder<T> b(d);
+    b.Init();
+    T::Describe(b);
+  });
+}
+
 }  // namespace cw

@@ -72,6 +72,11 @@ bool TypeDesc::IsA(std::type_index t) const {
 
 bool TypeDesc::IsA(const TypeDesc& other) const { return IsA(other.type); }
 
+Registry& Registry::Global() {
+  static Registry registry;
+  return registry;
+}
+
 bool Registry::Add(std::string name, std::type_index type, Builder builder) {
   auto& t = T();
   if (t.byName.count(name)) {

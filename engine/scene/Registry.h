@@ -11,6 +11,11 @@
 //   }
 //   CW_REGISTER_COMPONENT(PlayerController);
 //
+// The macro defines the type's registration function next to its description; the
+// library's one Register…Types function (engine/EngineTypes.cpp, game/GameTypes.cpp)
+// calls it, and the program calls those before it loads anything. Nothing registers
+// itself from a static initialiser, so the libraries link as ordinary archives.
+//
 // A reference the component cannot work without is marked where it is declared, and
 // a scene that lacks such a reference (or a collaborator the type needs) is rejected
 // when it loads, with the file and place:
@@ -85,8 +90,10 @@ struct TypeDesc {
 class Registry {
  public:
   using Builder = std::function<void(TypeDesc&)>;
-  // Called from static initialisers; descriptions are built on first lookup, so
-  // registration order across files does not matter.
+  // The program's one table of types: descriptions never change once built, so every
+  // Engine of a process shares it.
+  static Registry& Global();
+  // Descriptions are built on first lookup, so registration order does not matter.
   static bool Add(std::string name, std::type_index type, Builder builder);
   static const TypeDesc* Find(std::string_view name);
   static const TypeDesc* Find(std::type_index type);
@@ -110,9 +117,13 @@ struct EnumNames {
     static constexpr const char* names[] = {__VA_ARGS__};     \
   }
 
-#define CW_REGISTER_COMPONENT(T)                                                              \
-  static const bool cwRegistered_##T = ::cw::Registry::Add(#T, typeid(T), [](::cw::TypeDesc& d) { \
-    ::cw::TypeBuilder<T> b(d);                                                                \
-    b.Init();                                                                                 \
-    T::Describe(b);                                                                           \
-  })
+// Inside namespace cw; the library's list calls cwRegister_T (see CW_ADD_TYPE).
+#define CW_REGISTER_COMPONENT(T) \
+  void cwRegister_##T(::cw::Registry& registry) { ::cw::RegisterType<T>(registry, #T); }
+
+// One line of a library's Register…Types list, inside namespace cw.
+#define CW_ADD_TYPE(registry, T)                \
+  do {                                          \
+    void cwRegister_##T(::cw::Registry&);       \
+    cwRegister_##T(registry);                   \
+  } while (0)

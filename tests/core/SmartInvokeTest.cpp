@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/data/Describe.h"
 #include "engine/scene/Scene.h"
 #include "game/core/SmartInvoke.h"
@@ -240,7 +241,7 @@ class DyingCaller : public Component {
   }
   static void Describe(TypeBuilder<DyingCaller>&) {}
 };
-CW_REGISTER_COMPONENT(DyingCaller);
+CW_TEST_COMPONENT(DyingCaller);
 
 TEST_F(SmartInvokeFixture, ASceneLoadEndsPendingWorkAndTheNextSceneOfThatNameSchedulesAgain) {
   for (bool schedulerMadeFirst : {true, false}) {

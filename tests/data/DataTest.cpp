@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/anim/Curve.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
@@ -67,13 +68,13 @@ class Holder : public Component {
     d.Op("SetSpeed", &Holder::SetSpeed).Op("Say", &Holder::Say).Op("Point", &Holder::Point);
   }
 };
-CW_REGISTER_COMPONENT(Holder);
+CW_TEST_COMPONENT(Holder);
 
 class Plain : public Component {
  public:
   static void Describe(TypeBuilder<Plain>&) {}
 };
-CW_REGISTER_COMPONENT(Plain);
+CW_TEST_COMPONENT(Plain);
 
 struct TileList {
   static constexpr const char* kRecordName = "TileList";
@@ -95,7 +96,7 @@ class Needy : public Component {
     d.Field("pair", &Needy::pair).Count(2);
   }
 };
-CW_REGISTER_COMPONENT(Needy);
+CW_TEST_COMPONENT(Needy);
 
 struct DataFixture : ::testing::Test {
   cwtest::TempDir dir;
