@@ -8,9 +8,10 @@
 #include "engine/core/Log.h"
 #include "engine/data/Describe.h"
 #include "engine/render/PostProcessVolume.h"
+#include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
-#include "engine/scene/CreationOrder.h"
 #include "game/analytics/Analytics.h"
+#include "game/core/GameCreationOrder.h"
 #include "game/level/Zone.h"
 
 namespace cw {
@@ -78,7 +79,7 @@ int LevelManager::completionsThisRun() { return *completions; }
 
 void LevelManager::Describe(TypeBuilder<LevelManager>& d) {
   // Created before everything else of its scene: the ground reads CurrentLevel when it is created.
-  d.Order(CreationOrder::kCatalogue).Field("levels", &LevelManager::levels).NonEmpty();
+  d.Order(GameCreationOrder::kCatalogue).Field("levels", &LevelManager::levels).NonEmpty();
 }
 
 CW_REGISTER_COMPONENT(LevelManager);

@@ -8,9 +8,9 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/ScreenMask.h"
-#include "engine/scene/CreationOrder.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
+#include "game/core/GameCreationOrder.h"
 #include "game/vehicle/PlayerController.h"
 
 namespace cw {
@@ -83,7 +83,7 @@ void MaskController::Send(const char* property, float value) {
 }
 
 void MaskController::Describe(TypeBuilder<MaskController>& d) {
-  d.Order(CreationOrder::kScreenMask);
+  d.Order(GameCreationOrder::kScreenMask);
   d.Field("maskShaderMaterial", &MaskController::maskShaderMaterial).Required();
   d.Field("speed", &MaskController::speed).Field("shift", &MaskController::shift);
   d.Field("shiftLock", &MaskController::shiftLock);
