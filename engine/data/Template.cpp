@@ -297,9 +297,9 @@ void Template::InstantiateScene(Scene& scene) const {
   scene.FinishBuild(roots);
 }
 
-GameObject* Instantiate(const Template& t) { return t.Instantiate(Engine::Current().scene()); }
+GameObject* Instantiate(const Template& t) { return t.Instantiate(Scene::RequireActive()); }
 GameObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
-  return t.Instantiate(Engine::Current().scene(), position, rotation, parent);
+  return t.Instantiate(Scene::RequireActive(), position, rotation, parent);
 }
 
 }  // namespace cw

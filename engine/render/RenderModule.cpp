@@ -53,7 +53,7 @@ void RenderModule::Render() {
     frustum = Frustum::FromViewProjection(frame.camera.ViewProjection());
   }
 
-  const Scene* scene = Engine::HasCurrent() ? &Engine::Current().scene() : nullptr;
+  const Scene* scene = Scene::Active();
   for (MeshRenderer* r : MeshRenderer::enabledRenderers()) {
     if (&r->scene() != scene) continue;
     ++stats_.renderers;

@@ -24,7 +24,7 @@ AppStatic<bool> missingReported(false);
 void LevelManager::Awake() {
   instance = this;
   // A negative counter (a hand edit, a wrapped old save) would index before the catalogue.
-  _currentLevel = Engine::Current().store().GetInt("level", 0, 0, INT_MAX);
+  _currentLevel = scene().engine().store().GetInt("level", 0, 0, INT_MAX);
   if (auto* volume = GetComponent<PostProcessVolume>()) {
     const LevelInfo& level = CurrentLevel();
     volume->profile = level.location ? level.location->postProcessing : nullptr;
@@ -59,8 +59,9 @@ void LevelManager::CompleteLevel(int savedHumans) {
   float stars = StarValue(savedHumans, CurrentLevel().humanCount);
   m.currentLevelAnalytics->ProgressionComplete().CustomEvent("stars", stars);
   m._currentLevel = SaturatingAdd(m._currentLevel, 1);
-  Engine::Current().store().SetInt("level", m._currentLevel);
-  Engine::Current().store().Flush();  // progress is written at once, not at the end of the frame
+  Store& store = m.scene().engine().store();
+  store.SetInt("level", m._currentLevel);
+  store.Flush();  // progress is written at once, not at the end of the frame
   ++*completions;
 }
 
