@@ -8,6 +8,7 @@
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/RunStats.h"
 #include "app/Validator.h"
 #include "engine/Engine.h"
 #include "engine/EngineTypes.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine.AddModule(std::make_unique<PhysicsModule>());
+  engine.AddModule(std::make_unique<RunStats>());
 
   if (!engine.LoadSceneList(&error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());

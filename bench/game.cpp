@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/RunStats.h"
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
@@ -21,6 +22,8 @@
 using namespace cw;
 
 namespace {
+
+const RunStats::Counts& RunCounts() { return RunStats::Of(Scene::RequireActive().engine()).run(); }
 
 constexpr int kLongestLevel = 5;  // level06: 16 tiles
 
@@ -64,6 +67,7 @@ std::unique_ptr<Engine> MakeEngine(const std::filesystem::path& data, const std:
   InstallPlatform(*e, headless, error);
   if (clock) e->AddModule(std::make_unique<StepClockStart>(*clock));
   e->AddModule(std::make_unique<PhysicsModule>());
+  e->AddModule(std::make_unique<RunStats>());
   if (clock) e->AddModule(std::make_unique<StepClockStop>(*clock));
   e->LoadSceneList(&error);
   e->store().SetInt("level", level);
@@ -131,10 +135,10 @@ void BM_PlayLongestLevel(benchmark::State& state) {
     auto engine = MakeEngine(dir);
     engine->LoadSceneNow(0);
     PlayerController::instance->SetForcedMovement(true);
-    const int completed = LevelManager::completionsThisRun();
+    const int completed = RunCounts().completions;
     state.ResumeTiming();
     // To its end, or until a car on the way has let the collapse catch the vehicle.
-    while (LevelManager::completionsThisRun() == completed && frames < 100000 &&
+    while (RunCounts().completions == completed && frames < 100000 &&
            PlayerController::instance->transform().position().y > LevelInfo::groundOffset.y) {
       auto t0 = std::chrono::steady_clock::now();
       engine->Frame();

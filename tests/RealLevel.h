@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "app/RunStats.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 
@@ -31,6 +32,7 @@ struct RealLevelFixture : ::testing::Test {
     std::string error;
     ASSERT_TRUE(cw::InstallPlatform(*engine, Platform(), error)) << error;
     engine->AddModule(std::make_unique<cw::PhysicsModule>());
+    engine->AddModule(std::make_unique<cw::RunStats>());
     ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
   }

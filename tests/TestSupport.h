@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "app/RunStats.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/Scene.h"
 
 namespace cwtest {
 
@@ -58,5 +60,8 @@ inline cw::EngineConfig TestConfig(const std::filesystem::path& assets = {}) {
   c.frameTime = 0.02f;
   return c;
 }
+
+// The counts of the running Engine's run (its fixture plugs the record in before the level).
+inline const cw::RunStats::Counts& RunCounts() { return cw::RunStats::Of(cw::Scene::RequireActive().engine()).run(); }
 
 }  // namespace cwtest

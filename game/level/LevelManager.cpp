@@ -12,12 +12,12 @@
 #include "engine/store/Store.h"
 #include "game/analytics/Analytics.h"
 #include "game/core/GameCreationOrder.h"
+#include "game/core/RunObserver.h"
 #include "game/level/Zone.h"
 
 namespace cw {
 
 namespace {
-AppStatic<int> completions(0);
 AppStatic<bool> missingReported(false);
 }
 
@@ -62,7 +62,7 @@ void LevelManager::CompleteLevel(int savedHumans) {
   Store& store = m.scene().engine().store();
   store.SetInt("level", m._currentLevel);
   store.Flush();  // progress is written at once, not at the end of the frame
-  ++*completions;
+  if (RunObserver* o = RunObserver::Of(m)) o->LevelCompleted();
 }
 
 void LevelManager::FailLevel() {
@@ -76,7 +76,6 @@ bool LevelManager::ReportMissing(std::string_view caller) {
   return false;
 }
 
-int LevelManager::completionsThisRun() { return *completions; }
 
 void LevelManager::Describe(TypeBuilder<LevelManager>& d) {
   // Created before everything else of its scene: the ground reads CurrentLevel when it is created.

@@ -67,11 +67,6 @@ class GrabObject : public Component, public IPool {
   Vec3 CarryPosition() const;
   Quat CarryRotation() const;
 
-  // Cars grabbed (each at most once per hand-out) and cars that earned a landing,
-  // since the application started.
-  static int carsGrabbedThisRun();
-  static int carsThrownThisRun();
-
   void Awake() override;
   void LateUpdate() override;
   static void Describe(TypeBuilder<GrabObject>& d);
@@ -98,7 +93,7 @@ class GrabObject : public Component, public IPool {
   Vec3 startGrabPosition{0};
   std::array<Vec3, 16> additionalVectors{};
   int additionalQuaternionIdx = 0;
-  // Counted in carsGrabbedThisRun since the pool last handed the car out.
+  // Reported as grabbed since the pool last handed the car out.
   bool countedGrab_ = false;
   // Our entries on the outline's ColorSwapped list that have not run yet.
   int pendingOn_ = 0;

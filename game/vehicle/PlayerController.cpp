@@ -4,7 +4,6 @@
 #include <climits>
 #include <cmath>
 
-#include "engine/core/AppStatic.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
 #include "engine/input/Input.h"
@@ -18,6 +17,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
 #include "game/core/PoolManager.h"
+#include "game/core/RunObserver.h"
 #include "game/hud/UICounter.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
@@ -224,14 +224,7 @@ void PlayerController::SetForces(float deltaTime) {
 
 namespace {
 constexpr float kFailLock = 100;  // seconds without fall handling while the level switches
-AppStatic<int> falls(0);
-AppStatic<int> nutsSpent(0);
-AppStatic<int> failures(0);
 }  // namespace
-
-int PlayerController::fallsThisRun() { return *falls; }
-int PlayerController::nutsSpentThisRun() { return *nutsSpent; }
-int PlayerController::failuresThisRun() { return *failures; }
 
 void PlayerController::CheckFall() {
   if (transform().position().y < LevelInfo::groundOffset.y) OnGroundTouched();
@@ -241,11 +234,12 @@ void PlayerController::OnGroundTouched() {
   // The results are showing: driving off the far end is no failure and costs nothing.
   if (ResultsTab::LevelCompleted()) return;
   if (Time::time() - lastDamageTime < damageCooldown) return;
-  ++*falls;
+  RunObserver* observer = RunObserver::Of(*this);
+  if (observer) observer->Fall();
   onFall.Raise();
   UICounter* nuts = nutCounter.Get();
   if (nuts && nuts->Substract()) {
-    ++*nutsSpent;
+    if (observer) observer->NutSpent();
     // A flicker still running would switch the collider back on in the middle of this one.
     if (flickering_) StopRoutine(flicker_);
     flickering_ = true;
@@ -258,7 +252,7 @@ void PlayerController::OnGroundTouched() {
     }
     return;
   }
-  ++*failures;
+  if (observer) observer->LevelFailed();
   lastDamageTime = Time::time() + kFailLock;
   LevelManager::FailLevel();
   MainMenu::SwitchLevel();

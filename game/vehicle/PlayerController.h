@@ -100,10 +100,6 @@ class PlayerController : public Component {
 
   // Whether the damage flicker runs (the vehicle passes through everything meanwhile).
   bool flickering() const { return flickering_; }
-  // Falls handled, nuts spent on them and levels failed by them in this run (for tools).
-  static int fallsThisRun();
-  static int nutsSpentThisRun();
-  static int failuresThisRun();
 
   void Awake() override;
   void Start() override;

@@ -107,7 +107,7 @@ TEST_F(Falls, NutsSpentAndLevelsFailed) {
       Activate(tab);
     }
     std::vector<float> spends, fails;
-    int spent = PlayerController::nutsSpentThisRun(), failed = PlayerController::failuresThisRun();
+    int spent = cwtest::RunCounts().nutsSpent, failed = cwtest::RunCounts().failures;
     while (engine->time().time < 3.0) {
       const float t = static_cast<float>(engine->time().time) + 0.02f;  // the time of the coming frame
       if (row.completedFirst && t >= 0.5f && !ResultsTab::LevelCompleted()) ResultsTab::instance->CompleteLevel();
@@ -116,10 +116,10 @@ TEST_F(Falls, NutsSpentAndLevelsFailed) {
         if (t >= h.from - 1e-4f) y = h.y;
       if (vehicle && PlayerController::instance == vehicle) vehicle->transform().SetPosition({0, y, 0});
       engine->Frame();
-      if (PlayerController::nutsSpentThisRun() > spent) spends.push_back(t);
-      if (PlayerController::failuresThisRun() > failed) fails.push_back(t);
-      spent = PlayerController::nutsSpentThisRun();
-      failed = PlayerController::failuresThisRun();
+      if (cwtest::RunCounts().nutsSpent > spent) spends.push_back(t);
+      if (cwtest::RunCounts().failures > failed) fails.push_back(t);
+      spent = cwtest::RunCounts().nutsSpent;
+      failed = cwtest::RunCounts().failures;
     }
     ASSERT_EQ(spends.size(), row.spends.size());
     for (size_t i = 0; i < spends.size(); ++i) EXPECT_NEAR(spends[i], row.spends[i], 0.03f) << "spend " << i;
@@ -171,13 +171,13 @@ TEST_F(Falls, ANewFlickerNeverLetsTheColliderBackDuringItsCooldown) {
   PlayerController& p = Vehicle(4);
   Frames(50);
   double lastSpend = -1;
-  int spent = PlayerController::nutsSpentThisRun();
+  int spent = cwtest::RunCounts().nutsSpent;
   while (engine->time().time < 3.0) {
     p.transform().SetPosition({0, -12, 0});  // held below the ground level throughout
     engine->Frame();
     const double now = engine->time().time;
-    if (PlayerController::nutsSpentThisRun() > spent) lastSpend = now;
-    spent = PlayerController::nutsSpentThisRun();
+    if (cwtest::RunCounts().nutsSpent > spent) lastSpend = now;
+    spent = cwtest::RunCounts().nutsSpent;
     if (lastSpend >= 0 && now - lastSpend < kCooldown - 1e-6) {
       ASSERT_FALSE(Body().enabled()) << "collider on " << now - lastSpend << " s after a fall";
     }

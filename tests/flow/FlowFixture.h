@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/RunStats.h"
 #include "hud/HudFixture.h"
 #include "engine/input/InputModule.h"
 #include "game/hud/UICounter.h"
@@ -36,6 +37,7 @@ struct FlowFixture : HudFixture {
     c.dataDir = data.path();
     engine = std::make_unique<cw::Engine>(c);
     engine->AddModule(std::make_unique<cw::InputModule>());
+    engine->AddModule(std::make_unique<cw::RunStats>());
     engine->SetSceneList({"scenes/next.json"});
     NewScene();
   }

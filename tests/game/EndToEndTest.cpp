@@ -19,12 +19,12 @@ TEST_F(RealLevel, ForcedMovementReachesTheEndOfLevelZeroBeforeTheCollapse) {
   PlayerController::instance->SetForcedMovement(true);
   float lowest = 1e9f;
   int frames = 0;
-  while (LevelManager::completionsThisRun() == 0 && frames < 60 * 60) {
+  while (cwtest::RunCounts().completions == 0 && frames < 60 * 60) {
     engine->Frame();
     ++frames;
     if (PlayerController* p = PlayerController::instance.Get()) lowest = std::min(lowest, p->transform().position().y);
   }
-  ASSERT_EQ(LevelManager::completionsThisRun(), 1) << "the end tile was not reached";
+  ASSERT_EQ(cwtest::RunCounts().completions, 1) << "the end tile was not reached";
   EXPECT_GT(lowest, -1.0f) << "the vehicle stayed on the road";
   // What the results panel's next-level button does; the scene loads again after the switch.
   MainMenu::SwitchLevel();
@@ -56,7 +56,7 @@ TEST_F(RealLevel, AVehicleThatStopsIsCaughtByTheCollapse) {
     ++frames;
   }
   EXPECT_LT(frames, 60 * 10) << "the collapse should catch an idle vehicle within seconds";
-  EXPECT_EQ(LevelManager::completionsThisRun(), 0);
+  EXPECT_EQ(cwtest::RunCounts().completions, 0);
 }
 
 }  // namespace
