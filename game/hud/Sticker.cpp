@@ -16,8 +16,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/PoolManager.h"
+#include "game/core/WorldGrid.h"
 #include "game/hud/UICounter.h"
-#include "game/level/LevelInfo.h"
 
 namespace cw {
 
@@ -41,7 +41,7 @@ void Sticker::Awake() {
 }
 
 StickerType Sticker::GetStickerType(float distance) {
-  const float d = distance * (1.0f / LevelInfo::roadTileSize);
+  const float d = distance * (1.0f / WorldGrid::roadTileSize);
   if (d < 1.5f) return StickerType::None;
   if (d < 2.5f) return StickerType::Good;
   return StickerType::Great;

@@ -10,9 +10,9 @@
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/Vehicle.h"
 #include "game/level/Hint.h"
 #include "game/level/MaskController.h"
-#include "game/vehicle/PlayerController.h"
 #include "game/widgets/Fader.h"
 #include "game/widgets/UIButton.h"
 
@@ -104,7 +104,7 @@ void MainMenu::StartGame() {
     f->FadeOff(1);
   }
   gameStarted_ = true;
-  if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(true);
+  if (Vehicle* v = Vehicle::instance.Get()) v->SetForcedMovement(true);
   Invoke("StartupTimerInvoke", startupTime);
 }
 

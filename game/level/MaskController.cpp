@@ -11,7 +11,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/core/GameCreationOrder.h"
-#include "game/vehicle/PlayerController.h"
+#include "game/core/Vehicle.h"
 
 namespace cw {
 
@@ -33,7 +33,7 @@ void MaskController::Awake() {
 }
 
 void MaskController::Start() {
-  if (PlayerController* p = PlayerController::instance.Get()) target = &p->gameObject();
+  if (Vehicle* v = Vehicle::instance.Get()) target = &v->gameObject();
 }
 
 void MaskController::SetScale(float s) { goalScale_ = std::clamp(s, 0.0f, 1.0f) * multiplier_; }

@@ -36,6 +36,7 @@ void PlayerController::Awake() {
   gameObject().GetComponentsInChildren(found);
   renderers.assign(found.begin(), found.end());
   instance = this;
+  Vehicle::instance = this;
   myRigidbody = GetComponent<Rigidbody>();
   collider = GetComponent<Collider>();
   mat = std::make_shared<PhysicsMaterial>();

@@ -10,6 +10,7 @@
 #include "engine/scene/EventList.h"
 #include "engine/scene/Ref.h"
 #include "engine/time/Routine.h"
+#include "game/core/Vehicle.h"
 #include "game/vehicle/GripRequests.h"
 
 namespace cw {
@@ -25,7 +26,7 @@ class Rigidbody;
 class Template;
 class UICounter;
 
-class PlayerController : public Component {
+class PlayerController : public Vehicle {
  public:
   float customGravityAcc = 0;
   float speed = 0;
@@ -66,7 +67,7 @@ class PlayerController : public Component {
   static inline Ref<PlayerController> instance;
 
   bool forcedMovement() const { return forcedMovement_; }
-  void SetForcedMovement(bool v) { forcedMovement_ = v; }
+  void SetForcedMovement(bool v) override { forcedMovement_ = v; }
   Vec3 Velocity() const;
   Vec3 AngularVelocity() const;
   void SetFriction(float fric);
