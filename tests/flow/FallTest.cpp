@@ -11,6 +11,7 @@
 #include "engine/time/Time.h"
 #include "game/core/PoolManager.h"
 #include "game/hud/UIAnimationHelper.h"
+#include "game/level/LevelInfo.h"
 #include "game/level/MainMenu.h"
 #include "game/level/ResultsTab.h"
 #include "game/vehicle/PlayerController.h"
@@ -90,7 +91,7 @@ TEST_F(Falls, NutsSpentAndLevelsFailed) {
   const FallCase rows[] = {
       {"two nuts: a fall, one within the cooldown, one after, then no nut left", 2, falls({1.0f, 1.2f, 1.7f, 2.4f}),
        false, {1.0f, 1.7f}, {2.4f}},
-      {"exactly at the ground level is not a fall", 2, {{1.0f, -9.72f}, {2.5f, 0}}, false, {}, {}},
+      {"exactly at the ground level is not a fall", 2, {{1.0f, LevelInfo::groundOffset.y}, {2.5f, 0}}, false, {}, {}},
       {"just below it is", 2, {{1.0f, -9.7201f}, {1.02f, 0}}, false, {1.0f}, {}},
       {"no nut: the first fall fails the level, and only once", 0, falls({1.0f, 1.6f, 2.6f}), false, {}, {1.0f}},
       {"staying below spends a nut each cooldown", 3, {{1.0f, below}, {2.3f, 0}}, false, {1.0f, 1.5f, 2.0f}, {}},

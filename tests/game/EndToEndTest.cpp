@@ -3,6 +3,7 @@
 
 #include "GameFixture.h"
 #include "RealLevel.h"
+#include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
 #include "game/road/Road.h"
@@ -51,7 +52,7 @@ TEST_F(RealLevel, ForcedMovementReachesTheEndOfLevelZeroBeforeTheCollapse) {
 
 TEST_F(RealLevel, AVehicleThatStopsIsCaughtByTheCollapse) {
   int frames = 0;
-  while (PlayerController::instance->transform().position().y > -9.72f && frames < 60 * 20) {
+  while (PlayerController::instance->transform().position().y > LevelInfo::groundOffset.y && frames < 60 * 20) {
     engine->Frame();
     ++frames;
   }
