@@ -88,7 +88,6 @@ Run PlayLevel(const AppOptions& options, int index, bool idle, int maxFrames, co
   PlatformOptions headless;
   headless.mode = PlatformMode::Headless;
   if (!InstallPlatform(engine, headless, run.error)) return run;
-  engine.AddModule(std::make_unique<PhysicsModule>());
   engine.AddModule(std::make_unique<RunStats>());
   if (!engine.LoadSceneList(&run.error)) return run;
   if (engine.sceneList().empty()) {

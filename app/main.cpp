@@ -86,7 +86,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
     return 1;
   }
-  engine.AddModule(std::make_unique<PhysicsModule>());
   engine.AddModule(std::make_unique<RunStats>());
 
   if (!engine.LoadSceneList(&error)) {

@@ -41,7 +41,6 @@ inline std::unique_ptr<LevelRun> MakeLevelRun(int level, cw::PlatformMode mode, 
   std::string error;
   cw::InstallPlatform(*r->engine, o, error);
   r->render = r->engine->GetModule<cw::RenderModule>();
-  r->engine->AddModule(std::make_unique<cw::PhysicsModule>());
   r->engine->AddModule(std::make_unique<cw::RunStats>());
   r->engine->LoadSceneList(&error);
   r->engine->store().SetInt("level", level);

@@ -10,8 +10,10 @@
 
 #include "app/RunStats.h"
 #include "engine/Engine.h"
+#include "engine/EngineModules.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "game/level/LevelInfo.h"
@@ -64,11 +66,14 @@ std::unique_ptr<Engine> MakeEngine(const std::filesystem::path& data, const std:
   PlatformOptions headless;
   headless.mode = PlatformMode::Headless;
   std::string error;
-  InstallPlatform(*e, headless, error);
-  if (clock) e->AddModule(std::make_unique<StepClockStart>(*clock));
-  e->AddModule(std::make_unique<PhysicsModule>());
+  Screen::SetSize(headless.width, headless.height);  // as the headless platform does
+  EngineModuleParts parts;
+  if (clock) {
+    parts.beforePhysics = std::make_unique<StepClockStart>(*clock);
+    parts.afterPhysics = std::make_unique<StepClockStop>(*clock);
+  }
+  AddEngineModules(*e, std::move(parts));
   e->AddModule(std::make_unique<RunStats>());
-  if (clock) e->AddModule(std::make_unique<StepClockStop>(*clock));
   e->LoadSceneList(&error);
   e->store().SetInt("level", level);
   return e;

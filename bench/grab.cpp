@@ -35,7 +35,6 @@ std::unique_ptr<Engine> LoadLevel(const std::filesystem::path& data) {
   headless.mode = PlatformMode::Headless;
   std::string error;
   InstallPlatform(*e, headless, error);
-  e->AddModule(std::make_unique<PhysicsModule>());
   e->LoadSceneList(&error);
   e->store().SetInt("level", kLongestLevel);
   e->LoadSceneNow(0);

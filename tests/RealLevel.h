@@ -31,7 +31,6 @@ struct RealLevelFixture : ::testing::Test {
     engine = std::make_unique<cw::Engine>(c);
     std::string error;
     ASSERT_TRUE(cw::InstallPlatform(*engine, Platform(), error)) << error;
-    engine->AddModule(std::make_unique<cw::PhysicsModule>());
     engine->AddModule(std::make_unique<cw::RunStats>());
     ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;

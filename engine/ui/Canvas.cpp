@@ -47,7 +47,6 @@ Canvas* Canvas::main() {
 
 void Canvas::Awake() {
   if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
-  CanvasModule::Get(scene().engine());
 }
 
 void Canvas::OnEnable() { canvases.Add(this); }

@@ -57,7 +57,6 @@ struct LevelSound : ::testing::Test {
     engine = std::make_unique<Engine>(c);
     Screen::SetSize(540, 960);
     AddPlatformModules(*engine, nullptr, {}, false, cwtest::Loopback());
-    engine->AddModule(std::make_unique<PhysicsModule>());
     engine->AddModule(std::make_unique<RunStats>());
     audio = engine->GetModule<AudioModule>();
     ASSERT_TRUE(audio->hasDevice()) << "OpenAL Soft's loopback device is missing";
