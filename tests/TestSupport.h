@@ -8,6 +8,8 @@
 #include "app/RunStats.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/nav/NavigationModule.h"
+#include "engine/physics/PhysicsModule.h"
 #include "engine/scene/Scene.h"
 
 namespace cwtest {
@@ -59,6 +61,13 @@ inline cw::EngineConfig TestConfig(const std::filesystem::path& assets = {}) {
   c.deterministic = true;
   c.frameTime = 0.02f;
   return c;
+}
+
+// A bare engine's world modules, in the order AddEngineModules gives them: the physics
+// and navigation the tests' scenes need (no module adds itself on first use).
+inline void AddWorldModules(cw::Engine& engine) {
+  engine.AddModule(std::make_unique<cw::PhysicsModule>());
+  engine.AddModule(std::make_unique<cw::NavigationModule>());
 }
 
 // The counts of the running Engine's run (its fixture plugs the record in before the level).

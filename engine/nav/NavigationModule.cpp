@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -74,10 +75,8 @@ NavigationModule::~NavigationModule() = default;
 NavigationModule& NavigationModule::Get() {
   Engine& e = Scene::RequireActive().engine();
   if (auto* m = e.GetModule<NavigationModule>()) return *m;
-  auto m = std::make_unique<NavigationModule>();
-  NavigationModule& ref = *m;
-  e.AddModule(std::move(m));
-  return ref;
+  // Built with the others (AddEngineModules); a hook that finds none fails, logged by its guard.
+  throw std::logic_error("the engine has no navigation module (see AddEngineModules)");
 }
 
 NavigationModule* NavigationModule::Find() {

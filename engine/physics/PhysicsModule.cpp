@@ -1,5 +1,7 @@
 #include "engine/physics/PhysicsModule.h"
 
+#include <stdexcept>
+
 #include "engine/Engine.h"
 #include "engine/physics/bullet/PhysicsSystem.h"
 #include "engine/scene/Scene.h"
@@ -28,9 +30,8 @@ PhysicsModule* PhysicsModule::Find() {
 
 PhysicsModule& PhysicsModule::Get() {
   if (PhysicsModule* m = Find()) return *m;
-  // Normally added at start-up; this keeps a bare engine (tools, tests) working.
-  Scene::RequireActive().engine().AddModule(std::make_unique<PhysicsModule>());
-  return *Find();
+  // Built with the others (AddEngineModules); a hook that finds none fails, logged by its guard.
+  throw std::logic_error("the engine has no physics module (see AddEngineModules)");
 }
 
 }  // namespace cw

@@ -42,6 +42,7 @@ struct EventFixture : ::testing::Test {
   void SetUp() override {
     journal.clear();
     engine = std::make_unique<Engine>(cwtest::TestConfig(dir.path()));  // 0.02 s frames
+    cwtest::AddWorldModules(*engine);
   }
   // An object with the given components beside a probe object that notes what reaches it.
   GameObject* Build(const std::string& name, const std::string& components, bool pooled = false) {

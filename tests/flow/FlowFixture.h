@@ -39,6 +39,7 @@ struct FlowFixture : HudFixture {
     engine = std::make_unique<cw::Engine>(c);
     engine->AddModule(std::make_unique<cw::InputModule>());
     cw::CanvasModule::Get(*engine);
+    AddWorldModules(*engine);
     engine->AddModule(std::make_unique<cw::RunStats>());
     engine->SetSceneList({"scenes/next.json"});
     NewScene();
