@@ -184,6 +184,8 @@ TEST_F(SmartInvokeFixture, AFailingCallbackIsReportedAndTheRestOfThePassRuns) {
   Frames(1);
   EXPECT_EQ(journal, (std::vector<std::string>{"first", "last"}));
   EXPECT_TRUE(log.Contains("boom"));
+  // Through the one guard: the scheduler's object and the callback's tag are named.
+  EXPECT_TRUE(log.Contains("SmartInvoke on 'SmartInvoke', callback \"bad\": boom")) << log.lines.back();
   Frames(3);
   EXPECT_EQ(journal.size(), 2u) << "the failed entry does not run again";
 }
