@@ -3,7 +3,7 @@
 #include <SDL2/SDL.h>
 #include <GLES3/gl3.h>
 
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace cw {
 

@@ -4,13 +4,13 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/data/Describe.h"
-#include "engine/platform/Screen.h"
+#include "engine/scene/CreationOrder.h"
 #include "engine/scene/EnabledList.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/CanvasModule.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/scene/CreationOrder.h"
 
 namespace cw {
 

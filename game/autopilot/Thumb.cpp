@@ -1,8 +1,8 @@
 #include "game/autopilot/Thumb.h"
 
 #include "engine/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Joystick.h"
 

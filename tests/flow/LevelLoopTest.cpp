@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "RealLevel.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Canvas.h"

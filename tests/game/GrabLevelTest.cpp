@@ -3,12 +3,12 @@
 
 #include "GameFixture.h"
 #include "RealLevel.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "game/hud/Sticker.h"
 #include "game/hud/UICounter.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/input/InputModule.h"
-#include "engine/platform/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace cw {
 
