@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/AppStatic.h"
 #include "engine/data/Describe.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -18,8 +19,9 @@ namespace cw {
 namespace {
 
 // Each effect draws from its own small generator, so effects do not disturb the shared
-// sequence that level generation depends on.
-uint32_t nextSeed = 0x9E3779B9u;
+// sequence that level generation depends on. The seeds start over with every Engine, so a
+// run plays the same in a process that made Engines before it (the validator's).
+AppStatic<uint32_t> nextSeed(0x9E3779B9u);
 
 const std::shared_ptr<Material>& DefaultMaterial() {
   static const std::shared_ptr<Material> m = [] {
@@ -176,8 +178,8 @@ void ParticleEffect::BuildMesh() {
 }
 
 void ParticleEffect::Awake() {
-  rng_ = nextSeed;
-  nextSeed = nextSeed * 1664525u + 1013904223u;
+  rng_ = *nextSeed;
+  *nextSeed = *nextSeed * 1664525u + 1013904223u;
   if (rng_ == 0) rng_ = 1;
   MeshFilter* filter = GetComponent<MeshFilter>();
   if (!filter) filter = &gameObject().AddComponent<MeshFilter>();
