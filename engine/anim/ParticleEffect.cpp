@@ -78,7 +78,7 @@ void ParticleEffect::Clear() {
 void ParticleEffect::Emit(int count) {
   const Vec3 origin = transform().position();
   const Quat rot = transform().rotation();
-  const float cone = std::clamp(coneAngle, 0.0f, 180.0f) * 0.01745329252f;
+  const float cone = glm::radians(std::clamp(coneAngle, 0.0f, 180.0f));
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
     Particle p;
     // A direction within the cone, spread evenly over its cap.

@@ -46,7 +46,7 @@ class Ground : public Component {
   static constexpr float kCellSize = kTileSize / kCells;
   static constexpr int kLandLayer = 13;
   static constexpr float kSlopeProbe = 0.01f;  // a central difference over twice this
-  static constexpr float kDegreesPerRadian = 57.29578f;
+  static constexpr float kDegreesPerRadian = glm::degrees(1.0f);
   static constexpr int kVerticesPerCell = 6;
 
   Ref<NavMeshSurface> navMeshSurface;

@@ -26,7 +26,6 @@ namespace cw {
 namespace {
 
 constexpr float kDensity = 1.25f;
-constexpr float kDegToRad = 0.017453292f;
 constexpr float kTieDegrees = 1e-3f;
 
 }  // namespace
@@ -178,7 +177,7 @@ void GrabObject::SetKinematicForces(float deltaTime) {
   // moved it by last frame's velocity, which would feed back into this one.
   Vec3 targetForward = CarryRotation() * kForward;
   float a = SignedAngle(placedRotation_ * kForward, targetForward, kUp);
-  rb->SetAngularVelocity({0, a * kDegToRad / deltaTime, 0});
+  rb->SetAngularVelocity({0, glm::radians(a) / deltaTime, 0});
   rb->SetVelocity((CarryPosition() - placedPosition_) / deltaTime);
 }
 

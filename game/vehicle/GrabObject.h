@@ -12,6 +12,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/core/IPool.h"
+#include "game/core/WorldGrid.h"
 
 namespace cw {
 
@@ -23,9 +24,9 @@ class GrabObject : public Component, public IPool {
  public:
   static constexpr float fixTime = 0.2f;
   // A car below this height (the road surface is 0) has left the road.
-  static constexpr float kLandingHeight = -0.5f;
+  static constexpr float kLandingHeight = WorldGrid::offRoadHeight;
   // Below this height a car goes back to the pool (twice the ground's depth).
-  static constexpr float kEraseHeight = -19.44f;
+  static constexpr float kEraseHeight = 2 * WorldGrid::groundOffset.y;
   // Carried cars farther from the road's centre line than this are dropped.
   static constexpr float kSideLimit = 7.5f;
 
