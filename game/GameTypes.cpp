@@ -1,6 +1,7 @@
 #include "game/GameTypes.h"
 
 #include "engine/scene/Registry.h"
+#include "game/core/GameLayers.h"
 
 // The autopilot's entry for one tile kind (CW_TILE_ADVICE, game/autopilot/<Kind>Advice.cpp).
 #define CW_ADD_TILE_ADVICE(Kind)   \
@@ -12,6 +13,13 @@
 namespace cw {
 
 void RegisterGameTypes(Registry& registry) {
+  // physics layers by name
+  registry.AddLayerName("Default", GameLayers::kDefault);
+  registry.AddLayerName("Vehicle", GameLayers::kVehicle);
+  registry.AddLayerName("TurningParts", GameLayers::kTurningParts);
+  registry.AddLayerName("Sensors", GameLayers::kSensors);
+  registry.AddLayerName("Land", GameLayers::kLand);
+  registry.AddLayerName("Props", GameLayers::kProps);
   // core
   CW_ADD_TYPE(registry, PoolManager);
   CW_ADD_TYPE(registry, SimpleAction);

@@ -100,6 +100,11 @@ class TypeBuilder {
     if (last_ >= 0) (*fields_)[static_cast<size_t>(last_)].required = true;
     return *this;
   }
+  // The field declared last holds layer numbers (or a list of them), which data may name.
+  TypeBuilder& Layer() {
+    if (last_ >= 0) (*fields_)[static_cast<size_t>(last_)].layer = true;
+    return *this;
+  }
   // The list field declared last must hold at least one item, none of them null.
   TypeBuilder& NonEmpty() {
     Required();

@@ -27,6 +27,7 @@
 // The builder's templates live in engine/data/Describe.h, which only .cpp files include.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -60,6 +61,7 @@ struct FieldDesc {
   bool required = false;  // given and not null, nor any item of a list
   bool nonEmpty = false;  // a list of at least one item
   size_t count = 0;       // a list of exactly this many items (0: any number)
+  bool layer = false;     // layer numbers, which data may give by name (see Registry::FindLayer)
   bool list = false;
   std::string expected;   // what one value (or list item) is, for messages
 };
@@ -96,6 +98,13 @@ class Registry {
   // Descriptions are built on first lookup, so registration order does not matter.
   static bool Add(std::string name, std::type_index type, Builder builder);
   static const TypeDesc* Find(std::string_view name);
+
+  // Physics layers by name: one table that code (through the library's constants) and data
+  // (a name where a layer number goes) share; numbers stay accepted.
+  bool AddLayerName(std::string name, int layer);
+  static std::optional<int> FindLayer(std::string_view name);
+  // The names, for messages: "Land (13), Props (14)".
+  static std::string LayerNames();
   static const TypeDesc* Find(std::type_index type);
   static std::vector<const TypeDesc*> All();
 };

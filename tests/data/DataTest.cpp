@@ -7,8 +7,10 @@
 #include "engine/anim/Curve.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
+#include "engine/physics/LayerCollisions.h"
 #include "engine/scene/EventList.h"
 #include "engine/scene/Scene.h"
+#include "game/core/GameLayers.h"
 
 using namespace cw;
 
@@ -389,6 +391,47 @@ TEST(Curve, HermiteBetweenKeysClampedOutside) {
   AnimationCurve line = AnimationCurve::Linear(0, 2, 4, 10);
   EXPECT_FLOAT_EQ(line.Evaluate(1), 4);
   EXPECT_FLOAT_EQ(AnimationCurve().Evaluate(1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataFixture, LayersAreGivenByNameOrNumberAndAnUnknownNameIsAnError) {
+  struct Case {
+    const char* name;
+    const char* layer;  // the object's "layer" value as written
+    const char* pair;   // the LayerCollisions pair as written
+    int expectLayer;    // -1: the file is rejected
+    std::vector<int> expectPair;
+    const char* errorHas;
+  } cases[] = {
+      {"names", R"("Land")", R"({"a": "TurningParts", "b": "Sensors"})", GameLayers::kLand,
+       {GameLayers::kTurningParts, GameLayers::kSensors}, ""},
+      {"numbers, as old files give them", "13", R"({"a": 9, "b": 10})", 13, {9, 10}, ""},
+      {"an unknown name lists the names", R"("Lnad")", R"({"a": 9, "b": 10})", -1, {}, "Land (13)"},
+      {"an unknown name in a pair", "13", R"({"a": "Sensor", "b": 10})", -1, {}, "Sensors (10)"},
+      {"a number out of range", "32", R"({"a": 9, "b": 10})", -1, {}, "a layer from 0 to 31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("layered.json", std::string(R"({"name": "L", "layer": )") + c.layer +
+                                  R"(, "components": [{"type": "LayerCollisions", "ignore": [)" + c.pair + "]}]}");
+    std::string error;
+    auto t = Load("layered.json", &error);
+    if (c.expectLayer < 0) {
+      EXPECT_FALSE(t);
+      EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(t) << error;
+    GameObject* o = t->Instantiate(engine->scene());
+    EXPECT_EQ(o->layer(), c.expectLayer);
+    const LayerCollisions* lc = o->GetComponent<LayerCollisions>();
+    ASSERT_TRUE(lc);
+    ASSERT_EQ(lc->ignore.size(), 1u);
+    EXPECT_EQ((std::vector<int>{lc->ignore[0].a, lc->ignore[0].b}), c.expectPair);
+  }
 }
 
 }  // namespace
