@@ -7,30 +7,21 @@
 #include <limits>
 #include <optional>
 
+#include "app/LevelProbe.h"
+#include "app/RunStats.h"
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/data/Codec.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Joystick.h"
 #include "game/autopilot/Autopilot.h"
 #include "game/autopilot/Thumb.h"
-#include "game/hud/Sticker.h"
-#include "game/hud/UICounter.h"
-#include "game/level/LevelInfo.h"
-#include "game/level/LevelManager.h"
-#include "game/level/MainMenu.h"
-#include "game/level/MaskController.h"
-#include "game/level/ResultsTab.h"
-#include "game/road/Road.h"
-#include "game/terrain/DaySystem.h"
-#include "game/vehicle/GrabObject.h"
-#include "game/vehicle/PlayerController.h"
 
 namespace cw {
 
@@ -67,34 +58,16 @@ struct ScriptPlayer {
 struct LevelStats {
   int level = -1;
   bool reachedEnd = false;
-  int tilesBroken = 0;
-  float vehicleZ = 0;
+  LevelProbe::Figures figures;
   int grabbedBefore = 0, thrownBefore = 0;  // the run's counts when the level started
   int carsGrabbed = 0, carsThrown = 0;
-  int nutsWon = 0;
-  int humans = 0, rescued = 0;  // humans placed on the road, rescues counted
-  bool isDay = false;
 };
 
-LevelStats Snapshot(LevelStats s) {
-  if (Road* r = Road::instance.Get()) s.tilesBroken = r->tilesBroken();
-  if (PlayerController* p = PlayerController::instance.Get()) s.vehicleZ = p->transform().position().z;
-  s.carsGrabbed = GrabObject::carsGrabbedThisRun() - s.grabbedBefore;
-  s.carsThrown = GrabObject::carsThrownThisRun() - s.thrownBefore;
-  if (UICounter* nuts = Sticker::NutCounter()) s.nutsWon = nuts->added();
-  if (Road* r = Road::instance.Get()) s.humans = r->humansPlaced();
-  if (PlayerController* p = PlayerController::instance.Get()) s.rescued = p->humansAdded();
-  s.isDay = DaySystem::IsDay();
+LevelStats Snapshot(LevelStats s, const RunStats& run) {
+  s.figures = LevelProbe::Read();
+  s.carsGrabbed = run.run().carsGrabbed - s.grabbedBefore;
+  s.carsThrown = run.run().carsThrown - s.thrownBefore;
   return s;
-}
-
-// The vehicle's lead over the collapse front in seconds; none while the road does not break.
-std::optional<double> LeadOverCollapse() {
-  Road* road = Road::instance.Get();
-  PlayerController* p = PlayerController::instance.Get();
-  if (!road || !p || road->CollapseFrontZ() == std::numeric_limits<float>::lowest()) return std::nullopt;
-  const double ahead = p->transform().position().z - road->CollapseFrontZ();
-  return ahead / LevelInfo::roadTileSize * Road::TileBreakTime();
 }
 
 }  // namespace
@@ -151,10 +124,8 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   LevelStats stats;
   double sumMs = 0, maxMs = 0;
   long long frames = 0;  // many levels in a row may pass an int's range
-  int completionsAtStart = LevelManager::completionsThisRun();
-  const int fallsAtStart = PlayerController::fallsThisRun();
-  const int spentAtStart = PlayerController::nutsSpentThisRun();
-  const int failuresAtStart = PlayerController::failuresThisRun();
+  const RunStats& run = RunStats::Of(engine);
+  const RunStats::Counts atStart = run.run();
   Json stars = nullptr;
   bool failed = false;
   // The least lead of the vehicle over the collapse front during play, in seconds of the
@@ -172,11 +143,11 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
       scenes = engine.scenesLoaded();
       levelStartFrame = frames;
       stats = LevelStats{};
-      stats.level = LevelManager::instance ? LevelManager::CurrentLevelID() : -1;
+      stats.level = LevelProbe::CurrentLevel();
       if (stats.level != marginLevel) margin = std::numeric_limits<double>::infinity();
       marginLevel = stats.level;
-      stats.grabbedBefore = GrabObject::carsGrabbedThisRun();
-      stats.thrownBefore = GrabObject::carsThrownThisRun();
+      stats.grabbedBefore = run.run().carsGrabbed;
+      stats.thrownBefore = run.run().carsThrown;
       lastButtonTap = -1e9;
       // A steering script is the player's thumb from the first frame: the stick is there at once.
       if (steers)
@@ -195,51 +166,48 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
       Vec2 at;
       if (!Autopilot::PlayStarted()) {
         thumb.Tap(*input, Thumb::ScreenCentre());
-      } else if (!opt.idle && !MainMenu::Switching() && Autopilot::NextLevelButtonPoint(at) && t - lastButtonTap >= 0.5) {
+      } else if (!opt.idle && !LevelProbe::Switching() && Autopilot::NextLevelButtonPoint(at) && t - lastButtonTap >= 0.5) {
         if (thumb.Tap(*input, at)) lastButtonTap = t;  // again if a tap went astray
       }
     }
     // Forced movement holds from the start of play to the level's end, whatever the start-up
     // list of the scene does with it; a steering script has none.
-    if (PlayerController* p = PlayerController::instance.Get()) {
-      if (steers) p->SetForcedMovement(false);
-      else if (forced && Autopilot::PlayStarted() && !ResultsTab::LevelCompleted()) p->SetForcedMovement(true);
-    }
-    LevelStats before = Snapshot(stats);
+    if (steers) LevelProbe::SetForcedMovement(false);
+    else if (forced && Autopilot::PlayStarted() && !LevelProbe::LevelCompleted()) LevelProbe::SetForcedMovement(true);
+    LevelStats before = Snapshot(stats, run);
     double t0 = NowMs();
     engine.Frame();
     double ms = NowMs() - t0;
     sumMs += ms;
     maxMs = std::max(maxMs, ms);
-    if (MaskController* mask = MaskController::instance.Get(); mask && mask->scale() <= 0) {
+    if (LevelProbe::MaskClosed()) {
       blackRun += engine.time().deltaTime;
       blackSeconds = std::max(blackSeconds, blackRun);
     } else {
       blackRun = 0;
     }
-    if (!startScreenSeconds && engine.scenesLoaded() == 1)
-      if (MainMenu* m = MainMenu::instance.Get(); m && m->gameStarted()) startScreenSeconds = m->startScreenSeconds();
-    if (Autopilot::PlayStarted() && !ResultsTab::LevelCompleted())
-      if (std::optional<double> lead = LeadOverCollapse()) margin = std::min(margin, *lead);
-    if (LevelManager::completionsThisRun() - completionsAtStart > levelsDone) {
+    if (!startScreenSeconds && engine.scenesLoaded() == 1) startScreenSeconds = LevelProbe::StartScreenSeconds();
+    if (Autopilot::PlayStarted() && !LevelProbe::LevelCompleted())
+      if (std::optional<double> lead = LevelProbe::LeadOverCollapse()) margin = std::min(margin, *lead);
+    if (run.run().completions - atStart.completions > levelsDone) {
       ++levelsDone;
       stats = before;  // the finished level's figures, from just before its end
       stats.reachedEnd = true;
-      if (ResultsTab* r = ResultsTab::instance.Get(); r && r->completed()) stars = r->starValue();
+      if (Json s = LevelProbe::Stars(); !s.is_null()) stars = s;
       if (levelsDone >= opt.levels) {
         ++frames;
         break;
       }
       continue;
     }
-    if (!ResultsTab::LevelCompleted()) stats = Snapshot(stats);
-    if (PlayerController::failuresThisRun() > failuresAtStart) {  // out of nuts: the level is lost
+    if (!LevelProbe::LevelCompleted()) stats = Snapshot(stats, run);
+    if (run.run().failures > atStart.failures) {  // out of nuts: the level is lost
       failed = true;
       ++frames;
       break;
     }
   }
-  const int falls = PlayerController::fallsThisRun() - fallsAtStart;
+  const int falls = run.run().falls - atStart.falls;
 
   Json out;
   out["frames"] = frames;
@@ -252,22 +220,22 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   out["level"] = stats.level;
   out["reachedEnd"] = stats.reachedEnd;
   out["fell"] = falls > 0;
-  out["tilesBroken"] = stats.tilesBroken;
-  out["vehicleZ"] = stats.vehicleZ;
+  out["tilesBroken"] = stats.figures.tilesBroken;
+  out["vehicleZ"] = stats.figures.vehicleZ;
   out["storedLevel"] = engine.store().GetInt("level", 0);
   out["levelsCompleted"] = levelsDone;
   out["carsGrabbed"] = stats.carsGrabbed;
   out["carsThrown"] = stats.carsThrown;
-  out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
-  out["nutsWon"] = stats.nutsWon;
-  out["isDay"] = frames ? stats.isDay : DaySystem::IsDay();
+  out["nuts"] = LevelProbe::Nuts();
+  out["nutsWon"] = stats.figures.nutsWon;
+  out["isDay"] = frames ? stats.figures.isDay : LevelProbe::IsDay();
   out["stars"] = stars;
   out["failed"] = failed;
   out["falls"] = falls;
-  out["nutsSpent"] = PlayerController::nutsSpentThisRun() - spentAtStart;
+  out["nutsSpent"] = run.run().nutsSpent - atStart.nutsSpent;
   out["scenesLoaded"] = engine.scenesLoaded();
-  out["humans"] = stats.humans;
-  out["rescued"] = stats.rescued;
+  out["humans"] = stats.figures.humans;
+  out["rescued"] = stats.figures.rescued;
   out["margin"] = std::isfinite(margin) ? Json(margin) : Json(nullptr);
   out["muted"] = Audio::muted();
   out["blackSeconds"] = blackSeconds;

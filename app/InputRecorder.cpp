@@ -7,8 +7,8 @@
 #include <fstream>
 
 #include "engine/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/input/InputModule.h"
-#include "engine/platform/Screen.h"
 #include "engine/store/Store.h"
 
 namespace cw {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/HeadlessRun.h"
+#include "app/RunStats.h"
 #include "engine/Engine.h"
 #include "engine/data/Assets.h"
 #include "engine/physics/PhysicsModule.h"
@@ -87,7 +88,7 @@ Run PlayLevel(const AppOptions& options, int index, bool idle, int maxFrames, co
   PlatformOptions headless;
   headless.mode = PlatformMode::Headless;
   if (!InstallPlatform(engine, headless, run.error)) return run;
-  engine.AddModule(std::make_unique<PhysicsModule>());
+  engine.AddModule(std::make_unique<RunStats>());
   if (!engine.LoadSceneList(&run.error)) return run;
   if (engine.sceneList().empty()) {
     run.error = (config.assetsDir / "scenes.json").string() + ": the scene list is empty";

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "app/RunStats.h"
 #include "engine/Engine.h"
 #include "engine/audio/Audio.h"
 #include "engine/data/Codec.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Canvas.h"
@@ -22,7 +23,6 @@
 #include "game/level/MainMenu.h"
 #include "game/level/PauseMenu.h"
 #include "game/road/Road.h"
-#include "game/vehicle/GrabObject.h"
 #include "game/vehicle/PlayerController.h"
 
 extern "C" EMSCRIPTEN_KEEPALIVE const char* cw_web_state() {
@@ -38,10 +38,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* cw_web_state() {
   out["objects"] = engine.scene().objectCount();
   out["level"] = LevelManager::instance ? LevelManager::CurrentLevelID() : -1;
   out["storedLevel"] = engine.store().GetInt("level", 0);
-  out["levelsCompleted"] = LevelManager::completionsThisRun();
+  const RunStats& run = RunStats::Of(engine);
+  out["levelsCompleted"] = run.run().completions;
   out["tilesBroken"] = Road::instance ? Road::instance->tilesBroken() : 0;
-  out["carsGrabbed"] = GrabObject::carsGrabbedThisRun();
-  out["carsThrown"] = GrabObject::carsThrownThisRun();
+  out["carsGrabbed"] = run.run().carsGrabbed;
+  out["carsThrown"] = run.run().carsThrown;
   out["nuts"] = Sticker::NutCounter() ? Json(Sticker::NutCounter()->Count()) : Json(nullptr);
   out["humans"] = Road::instance ? Road::instance->humansPlaced() : 0;
   out["muted"] = Audio::muted();

@@ -8,12 +8,15 @@
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
 #include "app/Options.h"
+#include "app/RunStats.h"
 #include "app/Validator.h"
 #include "engine/Engine.h"
+#include "engine/EngineTypes.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformOptions.h"
+#include "engine/scene/Registry.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "game/GameTypes.h"
@@ -37,10 +40,8 @@ int main(int argc, char** argv) {
     std::printf("%s", kUsage);
     return 0;
   }
-  if (!ComponentTypesLinked(error)) {
-    std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
-    return 1;
-  }
+  RegisterEngineTypes(Registry::Global());
+  RegisterGameTypes(Registry::Global());
   if (opt.validate) {
     if (platform.mode == PlatformMode::Screenshot) {
       std::fprintf(stderr, "crumbleway: --validate plays headless: it cannot be used with --screenshot\n%s", kUsage);
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
     return 1;
   }
-  engine.AddModule(std::make_unique<PhysicsModule>());
+  engine.AddModule(std::make_unique<RunStats>());
 
   if (!engine.LoadSceneList(&error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());

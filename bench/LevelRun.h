@@ -7,10 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "app/RunStats.h"
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderModule.h"
+#include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 
 namespace cwbench {
@@ -39,10 +41,13 @@ inline std::unique_ptr<LevelRun> MakeLevelRun(int level, cw::PlatformMode mode, 
   std::string error;
   cw::InstallPlatform(*r->engine, o, error);
   r->render = r->engine->GetModule<cw::RenderModule>();
-  r->engine->AddModule(std::make_unique<cw::PhysicsModule>());
+  r->engine->AddModule(std::make_unique<cw::RunStats>());
   r->engine->LoadSceneList(&error);
   r->engine->store().SetInt("level", level);
   return r;
 }
+
+// The counts of the running Engine's run.
+inline const cw::RunStats::Counts& RunCounts() { return cw::RunStats::Of(cw::Scene::RequireActive().engine()).run(); }
 
 }  // namespace cwbench

@@ -88,5 +88,3 @@ void BM_MixOneFrame(benchmark::State& state) {
 BENCHMARK(BM_MixOneFrame)->Arg(0)->Arg(4)->Arg(12)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -35,11 +35,11 @@ void BM_AutopilotLevel(benchmark::State& state) {
     auto run = cwbench::MakeLevelRun(level, PlatformMode::Headless, "cw-bench-autopilot");
     run->engine->LoadSceneNow(0);
     Autopilot pilot;
-    const int completed = LevelManager::completionsThisRun();
-    const int failed = PlayerController::failuresThisRun();
+    const int completed = cwbench::RunCounts().completions;
+    const int failed = cwbench::RunCounts().failures;
     state.ResumeTiming();
-    for (int i = 0; i < 60 * 120 && LevelManager::completionsThisRun() == completed &&
-                    PlayerController::failuresThisRun() == failed;
+    for (int i = 0; i < 60 * 120 && cwbench::RunCounts().completions == completed &&
+                    cwbench::RunCounts().failures == failed;
          ++i, ++frames) {
       auto t0 = std::chrono::steady_clock::now();
       pilot.BeforeFrame(*run->engine, *Input::script());
@@ -78,5 +78,3 @@ void BM_ValidateCatalogue(benchmark::State& state) {
 BENCHMARK(BM_ValidateCatalogue)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

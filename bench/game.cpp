@@ -8,7 +8,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/RunStats.h"
 #include "engine/Engine.h"
+#include "engine/EngineModules.h"
+#include "engine/core/Screen.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
@@ -21,6 +24,8 @@
 using namespace cw;
 
 namespace {
+
+const RunStats::Counts& RunCounts() { return RunStats::Of(Scene::RequireActive().engine()).run(); }
 
 constexpr int kLongestLevel = 5;  // level06: 16 tiles
 
@@ -61,10 +66,14 @@ std::unique_ptr<Engine> MakeEngine(const std::filesystem::path& data, const std:
   PlatformOptions headless;
   headless.mode = PlatformMode::Headless;
   std::string error;
-  InstallPlatform(*e, headless, error);
-  if (clock) e->AddModule(std::make_unique<StepClockStart>(*clock));
-  e->AddModule(std::make_unique<PhysicsModule>());
-  if (clock) e->AddModule(std::make_unique<StepClockStop>(*clock));
+  Screen::SetSize(headless.width, headless.height);  // as the headless platform does
+  EngineModuleParts parts;
+  if (clock) {
+    parts.beforePhysics = std::make_unique<StepClockStart>(*clock);
+    parts.afterPhysics = std::make_unique<StepClockStop>(*clock);
+  }
+  AddEngineModules(*e, std::move(parts));
+  e->AddModule(std::make_unique<RunStats>());
   e->LoadSceneList(&error);
   e->store().SetInt("level", level);
   return e;
@@ -131,10 +140,10 @@ void BM_PlayLongestLevel(benchmark::State& state) {
     auto engine = MakeEngine(dir);
     engine->LoadSceneNow(0);
     PlayerController::instance->SetForcedMovement(true);
-    const int completed = LevelManager::completionsThisRun();
+    const int completed = RunCounts().completions;
     state.ResumeTiming();
     // To its end, or until a car on the way has let the collapse catch the vehicle.
-    while (LevelManager::completionsThisRun() == completed && frames < 100000 &&
+    while (RunCounts().completions == completed && frames < 100000 &&
            PlayerController::instance->transform().position().y > LevelInfo::groundOffset.y) {
       auto t0 = std::chrono::steady_clock::now();
       engine->Frame();
@@ -182,5 +191,3 @@ void BM_LevelFrame(benchmark::State& state) {
 BENCHMARK(BM_LevelFrame)->Arg(250)->Arg(2000)->Arg(20000)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -35,7 +35,6 @@ std::unique_ptr<Engine> LoadLevel(const std::filesystem::path& data) {
   headless.mode = PlatformMode::Headless;
   std::string error;
   InstallPlatform(*e, headless, error);
-  e->AddModule(std::make_unique<PhysicsModule>());
   e->LoadSceneList(&error);
   e->store().SetInt("level", kLongestLevel);
   e->LoadSceneNow(0);
@@ -92,5 +91,3 @@ BENCHMARK(BM_DriveWithoutCars)->UseManualTime()->Iterations(5)->Unit(benchmark::
 BENCHMARK(BM_DriveWith30CarsOneCarried)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

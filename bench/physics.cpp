@@ -125,5 +125,3 @@ BENCHMARK(RoadStepComponents)->Unit(benchmark::kMicrosecond);
 BENCHMARK(RoadStepRawBullet)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -105,5 +105,3 @@ void BM_PropsCullingOnlyHeadless(benchmark::State& state) {
 BENCHMARK(BM_PropsCullingOnlyHeadless)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

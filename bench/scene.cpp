@@ -18,14 +18,14 @@ class EmptyUpdate : public Component {
   void Update() override {}
   static void Describe(TypeBuilder<EmptyUpdate>&) {}
 };
-CW_REGISTER_COMPONENT(EmptyUpdate);
+[[maybe_unused]] const bool kEmptyUpdateRegistered = RegisterType<EmptyUpdate>(Registry::Global(), "EmptyUpdate");
 
 class NoHooks : public Component {
  public:
   float value = 0;
   static void Describe(TypeBuilder<NoHooks>& d) { d.Field("value", &NoHooks::value); }
 };
-CW_REGISTER_COMPONENT(NoHooks);
+[[maybe_unused]] const bool kNoHooksRegistered = RegisterType<NoHooks>(Registry::Global(), "NoHooks");
 
 EngineConfig Config(const std::filesystem::path& assets = {}) {
   EngineConfig c;
@@ -73,5 +73,3 @@ void BM_InstantiateTemplate(benchmark::State& state) {
 BENCHMARK(BM_InstantiateTemplate)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -158,5 +158,3 @@ BENCHMARK(BM_CombinerDrawCalls)
     ->Iterations(20);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -122,7 +122,7 @@ void BM_LandLevelDrawn(benchmark::State& state) {
   double calls = 0, most = 0, visible = 0, renderers = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    if (LevelManager::completionsThisRun() > 0 || !PlayerController::instance) {
+    if (cwbench::RunCounts().completions > 0 || !PlayerController::instance) {
       state.PauseTiming();
       run->engine->LoadSceneNow(0);
       run->engine->Frame();
@@ -148,5 +148,3 @@ void BM_LandLevelDrawn(benchmark::State& state) {
 BENCHMARK(BM_LandLevelDrawn)->Unit(benchmark::kMillisecond)->Iterations(2400);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -36,11 +36,6 @@ set(RECAST_LIBRARY ${CW_WEB_RECAST}/lib/libRecast.a CACHE FILEPATH "" FORCE)
 set(DETOUR_LIBRARY ${CW_WEB_RECAST}/lib/libDetour.a CACHE FILEPATH "" FORCE)
 set(DETOUR_CROWD_LIBRARY ${CW_WEB_RECAST}/lib/libDetourCrowd.a CACHE FILEPATH "" FORCE)
 
-# Component types register from static initialisers, so programs link the archives whole;
-# CMake knows no such feature for this platform, but its linker has the flags.
-set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
-set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
-
 # Data errors are exceptions; without this a throw aborts.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)

@@ -38,11 +38,13 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   Assets::SetRoot(config_.assetsDir);
   scheduler_ = std::make_unique<Scheduler>(time_);
   scene_ = std::make_unique<Scene>(*this, "Untitled", -1);
+  Scene::SetActive(scene_.get());
 }
 
 Engine::~Engine() {
   ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
   scene_->Unload();  // hooks of the dying objects still find it, unloading(), as the active scene
+  Scene::SetActive(nullptr);
   scene_.reset();
   modules_.clear();
   scheduler_.reset();
@@ -53,6 +55,7 @@ Engine::~Engine() {
   }
   current = previous_;
   Time::Bind(current ? &current->time_ : nullptr);
+  Scene::SetActive(current ? current->scene_.get() : nullptr);
 }
 
 Engine& Engine::Current() {
@@ -123,10 +126,12 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
   }
   ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
   scene_->Unload();
+  Scene::SetActive(nullptr);
   scene_.reset();
   scheduler_->Clear();
   std::string name = std::filesystem::path(path).stem().string();
   scene_ = std::make_unique<Scene>(*this, name, buildIndex);
+  Scene::SetActive(scene_.get());
   time_.sceneLoadTime = time_.time;
   asset->InstantiateScene(*scene_);
   ForEachModule([&](EngineModule& m) { m.OnSceneLoaded(*scene_); });
@@ -139,9 +144,11 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
 void Engine::NewScene(std::string name) {
   ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
   scene_->Unload();
+  Scene::SetActive(nullptr);
   scene_.reset();
   scheduler_->Clear();
   scene_ = std::make_unique<Scene>(*this, std::move(name), -1);
+  Scene::SetActive(scene_.get());
   time_.sceneLoadTime = time_.time;
 }
 

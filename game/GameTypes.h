@@ -1,12 +1,10 @@
 #pragma once
-// Component types register themselves from static initialisers, which a program
-// linked without the whole engine and game archives silently leaves out; scenes
-// then fail in puzzling ways. Programs check this once at start-up.
-#include <string>
-
+// The game's component types and the autopilot's knowledge of tile kinds, registered in
+// one call the program makes after RegisterEngineTypes and before it loads a scene.
 namespace cw {
 
-// False, with a message naming what is missing, when the program lost component types.
-bool ComponentTypesLinked(std::string& error);
+class Registry;
+
+void RegisterGameTypes(Registry& registry);
 
 }  // namespace cw

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "app/RunStats.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 
@@ -30,7 +31,7 @@ struct RealLevelFixture : ::testing::Test {
     engine = std::make_unique<cw::Engine>(c);
     std::string error;
     ASSERT_TRUE(cw::InstallPlatform(*engine, Platform(), error)) << error;
-    engine->AddModule(std::make_unique<cw::PhysicsModule>());
+    engine->AddModule(std::make_unique<cw::RunStats>());
     ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
   }

@@ -5,8 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/RunStats.h"
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/nav/NavigationModule.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/scene/Scene.h"
 
 namespace cwtest {
 
@@ -58,5 +62,15 @@ inline cw::EngineConfig TestConfig(const std::filesystem::path& assets = {}) {
   c.frameTime = 0.02f;
   return c;
 }
+
+// A bare engine's world modules, in the order AddEngineModules gives them: the physics
+// and navigation the tests' scenes need (no module adds itself on first use).
+inline void AddWorldModules(cw::Engine& engine) {
+  engine.AddModule(std::make_unique<cw::PhysicsModule>());
+  engine.AddModule(std::make_unique<cw::NavigationModule>());
+}
+
+// The counts of the running Engine's run (its fixture plugs the record in before the level).
+inline const cw::RunStats::Counts& RunCounts() { return cw::RunStats::Of(cw::Scene::RequireActive().engine()).run(); }
 
 }  // namespace cwtest

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/AppStatic.h"
 #include "engine/data/Describe.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
@@ -18,8 +19,9 @@ namespace cw {
 namespace {
 
 // Each effect draws from its own small generator, so effects do not disturb the shared
-// sequence that level generation depends on.
-uint32_t nextSeed = 0x9E3779B9u;
+// sequence that level generation depends on. The seeds start over with every Engine, so a
+// run plays the same in a process that made Engines before it (the validator's).
+AppStatic<uint32_t> nextSeed(0x9E3779B9u);
 
 const std::shared_ptr<Material>& DefaultMaterial() {
   static const std::shared_ptr<Material> m = [] {
@@ -76,7 +78,7 @@ void ParticleEffect::Clear() {
 void ParticleEffect::Emit(int count) {
   const Vec3 origin = transform().position();
   const Quat rot = transform().rotation();
-  const float cone = std::clamp(coneAngle, 0.0f, 180.0f) * 0.01745329252f;
+  const float cone = glm::radians(std::clamp(coneAngle, 0.0f, 180.0f));
   for (int i = 0; i < count && static_cast<int>(particles_.size()) < maxParticles; ++i) {
     Particle p;
     // A direction within the cone, spread evenly over its cap.
@@ -176,8 +178,8 @@ void ParticleEffect::BuildMesh() {
 }
 
 void ParticleEffect::Awake() {
-  rng_ = nextSeed;
-  nextSeed = nextSeed * 1664525u + 1013904223u;
+  rng_ = *nextSeed;
+  *nextSeed = *nextSeed * 1664525u + 1013904223u;
   if (rng_ == 0) rng_ = 1;
   MeshFilter* filter = GetComponent<MeshFilter>();
   if (!filter) filter = &gameObject().AddComponent<MeshFilter>();

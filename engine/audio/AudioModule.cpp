@@ -15,9 +15,11 @@
 #include <unistd.h>
 #endif
 
+#include "engine/Engine.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Scene.h"
 
 namespace cw {
 
@@ -103,7 +105,10 @@ AudioModule::~AudioModule() {
   alcCloseDevice(device_->device);
 }
 
-AudioModule* AudioModule::Current() { return Engine::HasCurrent() ? Engine::Current().GetModule<AudioModule>() : nullptr; }
+AudioModule* AudioModule::Current() {
+  const Scene* scene = Scene::Active();
+  return scene ? scene->engine().GetModule<AudioModule>() : nullptr;
+}
 
 bool AudioModule::hasDevice() const { return device_ != nullptr; }
 

@@ -62,6 +62,28 @@ void CheckRequired(const Json& value, LoadContext& c, std::string_view typeName,
     }
 }
 
+Json LayerNumbers(const Json& value, LoadContext& c) {
+  if (value.is_string()) return ParseLayer(value, c);
+  if (!value.is_array()) return value;
+  Json out = Json::array();
+  for (size_t i = 0; i < value.size(); ++i) {
+    auto scope = c.At(i);
+    out.push_back(value[i].is_string() ? Json(ParseLayer(value[i], c)) : value[i]);
+  }
+  return out;
+}
+
+int ParseLayer(const Json& value, LoadContext& c) {
+  const std::string expected = "a layer from 0 to 31 or a layer's name (" + Registry::LayerNames() + ")";
+  if (value.is_string()) {
+    if (std::optional<int> layer = Registry::FindLayer(value.get<std::string>())) return *layer;
+    c.Expected(expected, value);
+  }
+  const int layer = Codec<int>::Parse(value, c);
+  if (layer < 0 || layer > 31) c.Expected(expected, value);
+  return layer;
+}
+
 void CheckCount(const Json& value, LoadContext& c, std::string_view typeName, const std::string& field, size_t count) {
   if (!value.is_array() || value.size() == count) return;
   std::string n = std::to_string(count);

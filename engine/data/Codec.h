@@ -266,6 +266,10 @@ struct Codec<T, std::enable_if_t<SelfCompiling<T>>> {
 void CheckRequired(const Json& value, LoadContext& c, std::string_view typeName, const std::string& field, bool nonEmpty,
                    const std::string& expected);
 void CheckCount(const Json& value, LoadContext& c, std::string_view typeName, const std::string& field, size_t count);
+// A layer value (or a list of them) with the names replaced by their numbers; an unknown name fails.
+Json LayerNumbers(const Json& value, LoadContext& c);
+// One layer: a number from 0 to 31 or a layer name.
+int ParseLayer(const Json& value, LoadContext& c);
 [[noreturn]] void FailMissing(LoadContext& c, std::string_view typeName, const std::string& field, bool list,
                               bool nonEmpty, const std::string& expected, size_t count = 0);
 
@@ -293,7 +297,7 @@ std::vector<typename FieldDesc<Host>::Setter> CompileFields(const Json& j, LoadC
     }
     if (f->required) CheckRequired(it.value(), c, typeName, f->name, f->nonEmpty, f->expected);
     if (f->count) CheckCount(it.value(), c, typeName, f->name, f->count);
-    out.push_back(f->compile(it.value(), c));
+    out.push_back(f->layer ? f->compile(LayerNumbers(it.value(), c), c) : f->compile(it.value(), c));
   }
   for (auto& fd : fields)
     if (fd.required && !j.contains(fd.name))

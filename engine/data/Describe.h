@@ -100,6 +100,11 @@ class TypeBuilder {
     if (last_ >= 0) (*fields_)[static_cast<size_t>(last_)].required = true;
     return *this;
   }
+  // The field declared last holds layer numbers (or a list of them), which data may name.
+  TypeBuilder& Layer() {
+    if (last_ >= 0) (*fields_)[static_cast<size_t>(last_)].layer = true;
+    return *this;
+  }
   // The list field declared last must hold at least one item, none of them null.
   TypeBuilder& NonEmpty() {
     Required();
@@ -199,6 +204,16 @@ const RecordDesc<R>& RecordDesc<R>::Get() {
     return r;
   }();
   return d;
+}
+
+// Adds component type T, described by T::Describe, under `name`.
+template <class T>
+bool RegisterType(Registry& registry, std::string name) {
+  return registry.Add(std::move(name), typeid(T), [](TypeDesc& d) {
+    TypeBuilder<T> b(d);
+    b.Init();
+    T::Describe(b);
+  });
 }
 
 }  // namespace cw

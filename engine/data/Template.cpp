@@ -116,8 +116,7 @@ class Compiler {
     Template::Node& node = nodes_[index];
     if (j.contains("layer")) {
       auto s = ctx_.At("layer");
-      node.layer = Codec<int>::Parse(j["layer"], ctx_);
-      if (node.layer < 0 || node.layer > 31) ctx_.Expected("a layer from 0 to 31", j["layer"]);
+      node.layer = ParseLayer(j["layer"], ctx_);
       node.hasLayer = true;
     }
     if (j.contains("active")) {
@@ -297,9 +296,9 @@ void Template::InstantiateScene(Scene& scene) const {
   scene.FinishBuild(roots);
 }
 
-GameObject* Instantiate(const Template& t) { return t.Instantiate(Engine::Current().scene()); }
+GameObject* Instantiate(const Template& t) { return t.Instantiate(Scene::RequireActive()); }
 GameObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation, Transform* parent) {
-  return t.Instantiate(Engine::Current().scene(), position, rotation, parent);
+  return t.Instantiate(Scene::RequireActive(), position, rotation, parent);
 }
 
 }  // namespace cw

@@ -1,14 +1,17 @@
 #include "engine/input/Input.h"
 
+#include "engine/Engine.h"
 #include "engine/input/InputModule.h"
+#include "engine/scene/Scene.h"
 
 namespace cw {
 
 namespace {
 const InputState& State() {
   static const InputState idle;
-  if (!Engine::HasCurrent()) return idle;
-  const InputModule* m = Engine::Current().GetModule<InputModule>();
+  const Scene* scene = Scene::Active();
+  if (!scene) return idle;
+  const InputModule* m = scene->engine().GetModule<InputModule>();
   return m != nullptr ? m->state() : idle;
 }
 }  // namespace
@@ -30,8 +33,9 @@ int Input::primaryFinger() { return State().primaryFinger(); }
 Vec2 Input::keyboardAxis() { return State().keyboardAxis(); }
 
 ScriptedInput* Input::script() {
-  if (!Engine::HasCurrent()) return nullptr;
-  InputModule* m = Engine::Current().GetModule<InputModule>();
+  const Scene* scene = Scene::Active();
+  if (!scene) return nullptr;
+  InputModule* m = scene->engine().GetModule<InputModule>();
   return m != nullptr ? &m->script() : nullptr;
 }
 

@@ -271,7 +271,7 @@ void NavMeshSurface::OnDisable() {
 }
 
 void NavMeshSurface::Describe(TypeBuilder<NavMeshSurface>& d) {
-  d.Field("layers", &NavMeshSurface::layers).Field("cellSize", &NavMeshSurface::cellSize);
+  d.Field("layers", &NavMeshSurface::layers).Layer().Field("cellSize", &NavMeshSurface::cellSize);
   d.Field("cellHeight", &NavMeshSurface::cellHeight).Field("agentRadius", &NavMeshSurface::agentRadius);
   d.Field("agentHeight", &NavMeshSurface::agentHeight).Field("agentMaxClimb", &NavMeshSurface::agentMaxClimb);
   d.Field("agentMaxSlope", &NavMeshSurface::agentMaxSlope).Field("tileSize", &NavMeshSurface::tileSize);

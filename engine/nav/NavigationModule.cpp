@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
+#include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/nav/NavMeshAgent.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/nav/recast/NavData.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 
 namespace cw {
@@ -70,16 +73,15 @@ NavigationModule::NavigationModule() = default;
 NavigationModule::~NavigationModule() = default;
 
 NavigationModule& NavigationModule::Get() {
-  Engine& e = Engine::Current();
+  Engine& e = Scene::RequireActive().engine();
   if (auto* m = e.GetModule<NavigationModule>()) return *m;
-  auto m = std::make_unique<NavigationModule>();
-  NavigationModule& ref = *m;
-  e.AddModule(std::move(m));
-  return ref;
+  // Built with the others (AddEngineModules); a hook that finds none fails, logged by its guard.
+  throw std::logic_error("the engine has no navigation module (see AddEngineModules)");
 }
 
 NavigationModule* NavigationModule::Find() {
-  return Engine::HasCurrent() ? Engine::Current().GetModule<NavigationModule>() : nullptr;
+  const Scene* scene = Scene::Active();
+  return scene ? scene->engine().GetModule<NavigationModule>() : nullptr;
 }
 
 void NavigationModule::AddSurface(NavMeshSurface* surface) {

@@ -26,7 +26,7 @@ class NavigationModule : public EngineModule {
   NavigationModule();
   ~NavigationModule() override;
 
-  // The running engine's module; one is added on first use.
+  // The running engine's module (AddEngineModules builds it); throws when it has none.
   static NavigationModule& Get();
   // The running engine's module, or nullptr.
   static NavigationModule* Find();

@@ -30,7 +30,7 @@ void LayerCollisions::OnDestroy() {
 }
 
 void LayerPair::Describe(TypeBuilder<LayerPair>& d) {
-  d.Field("a", &LayerPair::a).Required().Field("b", &LayerPair::b).Required();
+  d.Field("a", &LayerPair::a).Required().Layer().Field("b", &LayerPair::b).Required().Layer();
 }
 
 void LayerCollisions::Describe(TypeBuilder<LayerCollisions>& d) { d.Field("ignore", &LayerCollisions::ignore).NonEmpty(); }

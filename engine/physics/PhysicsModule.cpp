@@ -1,6 +1,10 @@
 #include "engine/physics/PhysicsModule.h"
 
+#include <stdexcept>
+
+#include "engine/Engine.h"
 #include "engine/physics/bullet/PhysicsSystem.h"
+#include "engine/scene/Scene.h"
 
 namespace cw {
 
@@ -20,14 +24,14 @@ size_t PhysicsModule::colliderCount() const { return system_->colliderCount(); }
 size_t PhysicsModule::bodyCount() const { return system_->bodyCount(); }
 
 PhysicsModule* PhysicsModule::Find() {
-  return Engine::HasCurrent() ? Engine::Current().GetModule<PhysicsModule>() : nullptr;
+  const Scene* scene = Scene::Active();
+  return scene ? scene->engine().GetModule<PhysicsModule>() : nullptr;
 }
 
 PhysicsModule& PhysicsModule::Get() {
   if (PhysicsModule* m = Find()) return *m;
-  // Normally added at start-up; this keeps a bare engine (tools, tests) working.
-  Engine::Current().AddModule(std::make_unique<PhysicsModule>());
-  return *Find();
+  // Built with the others (AddEngineModules); a hook that finds none fails, logged by its guard.
+  throw std::logic_error("the engine has no physics module (see AddEngineModules)");
 }
 
 }  // namespace cw

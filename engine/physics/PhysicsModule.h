@@ -19,7 +19,7 @@ class PhysicsModule : public EngineModule {
   void OnSceneUnload(Scene& scene) override;
   void OnSceneLoaded(Scene& scene) override;
 
-  // The running engine's module; one is added on first use when the engine has none.
+  // The running engine's module (AddEngineModules builds it); throws when it has none.
   static PhysicsModule& Get();
   // The running engine's module, or nullptr (no engine, or none added).
   static PhysicsModule* Find();

@@ -12,9 +12,9 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/input/InputModule.h"
 #include "engine/platform/PlatformCommon.h"
-#include "engine/platform/Screen.h"
 #include "engine/platform/SdlWindow.h"
 #include "engine/render/PngWriter.h"
 #include "engine/render/RenderModule.h"

@@ -1,6 +1,7 @@
 #include "engine/platform/PlatformCommon.h"
 
 #include "engine/Engine.h"
+#include "engine/EngineModules.h"
 #include "engine/data/Assets.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/RenderDevice.h"
@@ -15,13 +16,12 @@ std::string ShaderDirectory() {
 
 void AddPlatformModules(Engine& engine, std::unique_ptr<RenderDevice> device, InputModule::EventSource events,
                         bool showStats, AudioSettings audio) {
-  auto input = std::make_unique<InputModule>();
-  if (events) input->SetEventSource(std::move(events));
-  auto render = std::make_unique<RenderModule>(std::move(device));
-  render->SetShowStats(showStats);
-  engine.AddModule(std::move(input));
-  engine.AddModule(std::move(render));
-  engine.AddModule(std::make_unique<AudioModule>(std::move(audio)));
+  EngineModuleParts parts;
+  parts.device = std::move(device);
+  parts.events = std::move(events);
+  parts.showStats = showStats;
+  parts.audio = std::move(audio);
+  AddEngineModules(engine, std::move(parts));
 }
 
 void RunHeadlessFrames(Engine& engine, int frames, const std::function<void()>& beforeFrame) {

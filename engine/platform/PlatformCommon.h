@@ -11,9 +11,9 @@ namespace cw {
 class Engine;
 class RenderDevice;
 
-// Adds the InputModule (first, so input is read before any other module's BeginFrame) reading
-// `events`, then the RenderModule drawing on `device` (without a device, culling only: headless),
-// then the AudioModule with `audio` (its default plays nothing and opens no device).
+// Builds the engine's modules (AddEngineModules): input reading `events`, rendering on `device`
+// (without a device, culling only: headless), audio with `audio` (its default plays nothing and
+// opens no device), physics, navigation and the canvas.
 void AddPlatformModules(Engine& engine, std::unique_ptr<RenderDevice> device, InputModule::EventSource events,
                         bool showStats, AudioSettings audio = {});
 

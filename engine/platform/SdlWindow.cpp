@@ -3,8 +3,8 @@
 #include <SDL2/SDL.h>
 #include <GLES3/gl3.h>
 
+#include "engine/core/Screen.h"
 #include "engine/platform/AppFocus.h"
-#include "engine/platform/Screen.h"
 
 namespace cw {
 

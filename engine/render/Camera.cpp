@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/data/Describe.h"
-#include "engine/platform/Screen.h"
 #include "engine/scene/EnabledList.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
@@ -53,7 +53,7 @@ void RenderModule::Render() {
     frustum = Frustum::FromViewProjection(frame.camera.ViewProjection());
   }
 
-  const Scene* scene = Engine::HasCurrent() ? &Engine::Current().scene() : nullptr;
+  const Scene* scene = Scene::Active();
   for (MeshRenderer* r : MeshRenderer::enabledRenderers()) {
     if (&r->scene() != scene) continue;
     ++stats_.renderers;

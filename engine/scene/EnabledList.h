@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "engine/Engine.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Scene.h"
 
@@ -19,8 +18,8 @@ class EnabledList {
   void Remove(T* c) { std::erase(items_, c); }
   // The first one enabled that belongs to the running engine's scene.
   T* FirstInActiveScene() const {
-    if (!Engine::HasCurrent()) return nullptr;
-    const Scene* current = &Engine::Current().scene();
+    const Scene* current = Scene::Active();
+    if (!current) return nullptr;
     for (T* c : items_)
       if (&c->scene() == current) return c;
     return nullptr;

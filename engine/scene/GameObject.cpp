@@ -55,7 +55,7 @@ Component* GameObject::GetComponent(const TypeDesc& type) const {
   return nullptr;
 }
 
-GameObject* GameObject::Create(std::string name) { return Engine::Current().scene().CreateObject(std::move(name)); }
+GameObject* GameObject::Create(std::string name) { return Scene::RequireActive().CreateObject(std::move(name)); }
 void GameObject::Destroy(GameObject* object) {
   if (object) object->scene().Destroy(object);
 }
@@ -65,6 +65,6 @@ void GameObject::Destroy(Component* component) {
 void GameObject::DestroyImmediate(GameObject* object) {
   if (object) object->scene().DestroyImmediate(object);
 }
-GameObject* GameObject::Find(std::string_view nameOrPath) { return Engine::Current().scene().Find(nameOrPath); }
+GameObject* GameObject::Find(std::string_view nameOrPath) { return Scene::RequireActive().Find(nameOrPath); }
 
 }  // namespace cw

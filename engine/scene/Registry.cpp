@@ -28,6 +28,11 @@ Tables& T() {
   return t;
 }
 
+std::map<std::string, int, std::less<>>& LayerTable() {
+  static std::map<std::string, int, std::less<>> names;
+  return names;
+}
+
 const TypeDesc* Build(Entry* e) {
   if (e->desc) return e->desc.get();
   if (e->building) return nullptr;  // a Base<> cycle; reported by the caller
@@ -72,6 +77,11 @@ bool TypeDesc::IsA(std::type_index t) const {
 
 bool TypeDesc::IsA(const TypeDesc& other) const { return IsA(other.type); }
 
+Registry& Registry::Global() {
+  static Registry registry;
+  return registry;
+}
+
 bool Registry::Add(std::string name, std::type_index type, Builder builder) {
   auto& t = T();
   if (t.byName.count(name)) {
@@ -83,6 +93,30 @@ bool Registry::Add(std::string name, std::type_index type, Builder builder) {
   t.byType[type] = e.get();
   t.entries.push_back(std::move(e));
   return true;
+}
+
+bool Registry::AddLayerName(std::string name, int layer) {
+  if (layer < 0 || layer > 31 || LayerTable().count(name)) {
+    Log::Error("physics layer name \"" + name + "\" is taken or its layer is not 0 to 31");
+    return false;
+  }
+  LayerTable()[std::move(name)] = layer;
+  return true;
+}
+
+std::optional<int> Registry::FindLayer(std::string_view name) {
+  auto it = LayerTable().find(name);
+  if (it == LayerTable().end()) return std::nullopt;
+  return it->second;
+}
+
+std::string Registry::LayerNames() {
+  std::vector<std::pair<int, std::string>> byLayer;
+  for (auto& [n, l] : LayerTable()) byLayer.emplace_back(l, n);
+  std::sort(byLayer.begin(), byLayer.end());
+  std::string out;
+  for (auto& [l, n] : byLayer) out += (out.empty() ? "" : ", ") + n + " (" + std::to_string(l) + ")";
+  return out.empty() ? "none" : out;
 }
 
 const TypeDesc* Registry::Find(std::string_view name) {

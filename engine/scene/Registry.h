@@ -11,6 +11,11 @@
 //   }
 //   CW_REGISTER_COMPONENT(PlayerController);
 //
+// The macro defines the type's registration function next to its description; the
+// library's one Register…Types function (engine/EngineTypes.cpp, game/GameTypes.cpp)
+// calls it, and the program calls those before it loads anything. Nothing registers
+// itself from a static initialiser, so the libraries link as ordinary archives.
+//
 // A reference the component cannot work without is marked where it is declared, and
 // a scene that lacks such a reference (or a collaborator the type needs) is rejected
 // when it loads, with the file and place:
@@ -22,6 +27,7 @@
 // The builder's templates live in engine/data/Describe.h, which only .cpp files include.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <typeindex>
@@ -55,6 +61,7 @@ struct FieldDesc {
   bool required = false;  // given and not null, nor any item of a list
   bool nonEmpty = false;  // a list of at least one item
   size_t count = 0;       // a list of exactly this many items (0: any number)
+  bool layer = false;     // layer numbers, which data may give by name (see Registry::FindLayer)
   bool list = false;
   std::string expected;   // what one value (or list item) is, for messages
 };
@@ -85,10 +92,19 @@ struct TypeDesc {
 class Registry {
  public:
   using Builder = std::function<void(TypeDesc&)>;
-  // Called from static initialisers; descriptions are built on first lookup, so
-  // registration order across files does not matter.
+  // The program's one table of types: descriptions never change once built, so every
+  // Engine of a process shares it.
+  static Registry& Global();
+  // Descriptions are built on first lookup, so registration order does not matter.
   static bool Add(std::string name, std::type_index type, Builder builder);
   static const TypeDesc* Find(std::string_view name);
+
+  // Physics layers by name: one table that code (through the library's constants) and data
+  // (a name where a layer number goes) share; numbers stay accepted.
+  bool AddLayerName(std::string name, int layer);
+  static std::optional<int> FindLayer(std::string_view name);
+  // The names, for messages: "Land (13), Props (14)".
+  static std::string LayerNames();
   static const TypeDesc* Find(std::type_index type);
   static std::vector<const TypeDesc*> All();
 };
@@ -110,9 +126,13 @@ struct EnumNames {
     static constexpr const char* names[] = {__VA_ARGS__};     \
   }
 
-#define CW_REGISTER_COMPONENT(T)                                                              \
-  static const bool cwRegistered_##T = ::cw::Registry::Add(#T, typeid(T), [](::cw::TypeDesc& d) { \
-    ::cw::TypeBuilder<T> b(d);                                                                \
-    b.Init();                                                                                 \
-    T::Describe(b);                                                                           \
-  })
+// Inside namespace cw; the library's list calls cwRegister_T (see CW_ADD_TYPE).
+#define CW_REGISTER_COMPONENT(T) \
+  void cwRegister_##T(::cw::Registry& registry) { ::cw::RegisterType<T>(registry, #T); }
+
+// One line of a library's Register…Types list, inside namespace cw.
+#define CW_ADD_TYPE(registry, T)                \
+  do {                                          \
+    void cwRegister_##T(::cw::Registry&);       \
+    cwRegister_##T(registry);                   \
+  } while (0)

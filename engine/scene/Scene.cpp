@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <stdexcept>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -12,6 +13,7 @@
 namespace cw {
 
 namespace {
+Scene* active = nullptr;
 constexpr uint8_t kHookBits[3] = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate};
 constexpr int kUpdate = 0, kFixed = 1, kLate = 2;
 }  // namespace
@@ -19,6 +21,13 @@ constexpr int kUpdate = 0, kFixed = 1, kLate = 2;
 void CallSafely(Component& c, void (Component::*hook)(), std::string_view name) {
   Dispatch(&c, name, [&] { (c.*hook)(); });
 }
+
+Scene* Scene::Active() { return active; }
+Scene& Scene::RequireActive() {
+  if (!active) throw std::logic_error("no running Engine");
+  return *active;
+}
+void Scene::SetActive(Scene* scene) { active = scene; }
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex) {}

@@ -23,6 +23,15 @@ class Scene {
   int buildIndex() const { return buildIndex_; }
   Engine& engine() const { return engine_; }
 
+  // The scene the running Engine plays, null between scenes and without an Engine: what the
+  // scene-wide static operations (GameObject::Find, Instantiate, Camera::main, Input, the
+  // module look-ups) act on, so that nothing below the Engine has to look the Engine up.
+  // Only the Engine sets it.
+  static Scene* Active();
+  // The active scene; throws std::logic_error when there is none.
+  static Scene& RequireActive();
+  static void SetActive(Scene* scene);
+
   GameObject* CreateObject(std::string name, Transform* parent = nullptr);
   // For builders (template instancing): the object stays inactive, and its
   // components uncreated, until FinishBuild.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -51,13 +50,12 @@ namespace {
 // 0.02 s frames must not miss its frame by a rounding error.
 constexpr double kTimeSlack = 1e-6;
 RoutineRecord& RecordOf(Routine::Handle h) { return *h.promise().record; }
-Scheduler& Sched() { return Engine::Current().scheduler(); }
 }  // namespace
 
 void NextFrame::await_suspend(Routine::Handle h) const {
   auto& r = RecordOf(h);
   r.wait = WaitKind::Frame;
-  r.frame = Sched().time().frameCount;
+  r.frame = r.scheduler->time().frameCount;
 }
 
 void WaitSeconds::await_suspend(Routine::Handle h) const {
@@ -75,7 +73,7 @@ void WaitUntil::await_suspend(Routine::Handle h) const {
 void WaitRealtime::await_suspend(Routine::Handle h) const {
   auto& r = RecordOf(h);
   r.wait = WaitKind::RealTime;
-  r.until = Sched().time().realtime + milliseconds / 1000.0;
+  r.until = r.scheduler->time().realtime + milliseconds / 1000.0;
 }
 
 // --- Scheduler -------------------------------------------------------------------
@@ -98,6 +96,7 @@ void Scheduler::Clear() {
 RoutineHandle Scheduler::StartRoutine(Component* owner, Routine routine) {
   auto rec = std::make_unique<RoutineRecord>();
   rec->id = nextId_++;
+  rec->scheduler = this;
   rec->owner = owner;
   rec->root = routine.Release();
   if (!rec->root) return 0;

@@ -16,9 +16,11 @@ namespace cw {
 class Component;
 struct OpDesc;
 struct TimeState;
+class Scheduler;
 
 struct RoutineRecord {
   RoutineHandle id = 0;
+  Scheduler* scheduler = nullptr;  // the one that runs it: its waits read that one's clocks
   Ref<Component> owner;
   Routine::Handle root;
   coro::coroutine_handle<> current;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/data/Describe.h"
-#include "engine/platform/Screen.h"
+#include "engine/scene/CreationOrder.h"
 #include "engine/scene/EnabledList.h"
+#include "engine/scene/Scene.h"
 #include "engine/ui/CanvasModule.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/scene/CreationOrder.h"
 
 namespace cw {
 
@@ -30,8 +32,8 @@ Vec2 Canvas::size() const {
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
   std::vector<Canvas*> out;
-  if (!Engine::HasCurrent()) return out;
-  const Scene* scene = &Engine::Current().scene();
+  const Scene* scene = Scene::Active();
+  if (!scene) return out;
   for (Canvas* c : canvases.items())
     if (&c->scene() == scene) out.push_back(c);
   std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
@@ -45,7 +47,6 @@ Canvas* Canvas::main() {
 
 void Canvas::Awake() {
   if (!GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
-  if (Engine::HasCurrent()) CanvasModule::Get(Engine::Current());
 }
 
 void Canvas::OnEnable() { canvases.Add(this); }

@@ -28,7 +28,8 @@ struct PointerEventData;
 
 class CanvasModule : public EngineModule, public RenderOverlay {
  public:
-  // Made on first use; it draws through the engine's renderer when there is one.
+  // The engine's canvas module, made now when it has none (AddEngineModules makes it after the
+  // render module); it draws through the engine's renderer when there is one.
   static CanvasModule& Get(Engine& engine);
   CanvasModule();
   ~CanvasModule() override;

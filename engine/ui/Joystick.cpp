@@ -31,7 +31,7 @@ float Joystick::Snap(float value, bool horizontal) const {
   if (value == 0) return 0;
   // Angle of the input from the other axis: near it, this axis reads zero.
   const float other = horizontal ? input_.y : input_.x;
-  const float fromOther = std::atan2(std::abs(value), std::abs(other)) * 57.2957795f;
+  const float fromOther = glm::degrees(std::atan2(std::abs(value), std::abs(other)));
   if (fromOther < kSnapAngle) return 0;
   return value > 0 ? 1.0f : -1.0f;
 }

@@ -1,8 +1,8 @@
 #include "game/autopilot/Thumb.h"
 
 #include "engine/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/platform/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Joystick.h"
 
@@ -37,7 +37,8 @@ void Thumb::Steer(ScriptedInput& in, Vec2 value, bool hold) {
     anchor_ = Anchor();
     in.Press(anchor_);
     down_ = true;
-    downSince_ = Engine::HasCurrent() ? Engine::Current().time().time : 0.0;
+    const Scene* scene = Scene::Active();
+    downSince_ = scene ? scene->engine().time().time : 0.0;
   }
   moveDue_ = true;
 }

@@ -47,7 +47,7 @@ using TileAdvisor = void (*)(const TileView& view, TileAdvice& advice);
 
 class TileKnowledge {
  public:
-  // Registers the entry of one kind; called from a static initialiser.
+  // Registers the entry of one kind (through CW_TILE_ADVICE and RegisterGameTypes).
   static bool Add(std::string_view kind, TileAdvisor advisor);
   static TileAdvisor Find(std::string_view kind);
   // The kind of a road tile: its tile component's type name, "" for the end tile.
@@ -67,5 +67,8 @@ class TileKnowledge {
 
 }  // namespace cw
 
+// Defines the registration of one kind's entry, outside any namespace; RegisterGameTypes calls it.
 #define CW_TILE_ADVICE(Kind, advisor) \
-  static const bool cwTileAdvice_##Kind = ::cw::TileKnowledge::Add(#Kind, advisor)
+  namespace cw {                      \
+  void cwAddTileAdvice_##Kind() { ::cw::TileKnowledge::Add(#Kind, advisor); } \
+  }

@@ -1,11 +1,11 @@
 #include "game/core/SmartInvoke.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/data/Describe.h"
+#include "engine/scene/Dispatch.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 
@@ -15,16 +15,9 @@ namespace {
 
 std::string TagText(const SmartInvoke::Tag& tag) { return tag ? "\"" + *tag + "\"" : std::string("(no tag)"); }
 
-// A failing callback is reported and the others go on.
-void RunGuarded(const std::function<void()>& f, const SmartInvoke::Tag& tag) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    Log::Error("SmartInvoke: callback " + TagText(tag) + " failed: " + e.what());
-  } catch (...) {
-    Log::Error("SmartInvoke: callback " + TagText(tag) + " failed");
-  }
-}
+// A failing callback is reported through the one guard, naming the scheduler's object and the
+// callback's tag, and the others go on.
+std::string CallbackText(const SmartInvoke::Tag& tag) { return "callback " + TagText(tag); }
 
 }  // namespace
 
@@ -93,7 +86,7 @@ bool SmartInvoke::ResumeInvoke(const Tag& target) {
     e->action = nullptr;
     if (!a) continue;
     ran = true;
-    RunGuarded(a, e->key);
+    Dispatch(s, CallbackText(e->key), a);
   }
   if (SmartInvoke* still = Existing()) still->DropFired();
   return ran;
@@ -126,13 +119,7 @@ void SmartInvoke::Update() {
   for (size_t i = 0, n = update.size(); i < n; ++i) {
     std::shared_ptr<Info> e = update[i];
     if (!e->subscribed) continue;
-    try {
-      e->Release(scaled, unscaled);
-    } catch (const std::exception& ex) {
-      Log::Error("SmartInvoke: callback " + TagText(e->key) + " failed: " + ex.what());
-    } catch (...) {
-      Log::Error("SmartInvoke: callback " + TagText(e->key) + " failed");
-    }
+    Dispatch(this, CallbackText(e->key), [&] { e->Release(scaled, unscaled); });
     if (!self) return;  // a callback destroyed the scheduler
   }
   std::erase_if(update, [](const std::shared_ptr<Info>& e) { return !e->subscribed; });

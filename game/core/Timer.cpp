@@ -4,7 +4,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/ui/Joystick.h"
 #include "game/core/PoolManager.h"
-#include "game/vehicle/PlayerController.h"
+#include "game/core/Vehicle.h"
 
 namespace cw {
 
@@ -26,7 +26,7 @@ void Timer::ReturnToPool() {
 }
 
 void Timer::ForceMovement(bool b) {
-  if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(b);
+  if (Vehicle* v = Vehicle::instance.Get()) v->SetForcedMovement(b);
 }
 
 void Timer::ShowJoystick(bool b) {

@@ -5,9 +5,9 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
@@ -16,8 +16,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Sprite.h"
 #include "game/core/PoolManager.h"
+#include "game/core/WorldGrid.h"
 #include "game/hud/UICounter.h"
-#include "game/level/LevelInfo.h"
 
 namespace cw {
 
@@ -41,7 +41,7 @@ void Sticker::Awake() {
 }
 
 StickerType Sticker::GetStickerType(float distance) {
-  const float d = distance * (1.0f / LevelInfo::roadTileSize);
+  const float d = distance * (1.0f / WorldGrid::roadTileSize);
   if (d < 1.5f) return StickerType::None;
   if (d < 2.5f) return StickerType::Good;
   return StickerType::Great;

@@ -21,13 +21,13 @@ std::string MarkKey(size_t i) { return "showedHints" + std::to_string(i); }
 
 void Hint::Awake() {
   instance = this;
-  Store& store = Engine::Current().store();
+  Store& store = scene().engine().store();
   showedHints_.assign(hints.size(), false);
   for (size_t i = 0; i < hints.size(); ++i) showedHints_[i] = store.GetInt(MarkKey(i), 0) != 0;
 }
 
 void Hint::OnDestroy() {
-  Store& store = Engine::Current().store();
+  Store& store = scene().engine().store();
   for (size_t i = 0; i < showedHints_.size(); ++i) store.SetInt(MarkKey(i), showedHints_[i] ? 1 : 0);
 }
 

@@ -12,7 +12,7 @@ namespace cw {
 
 int LevelInfo::groundTileCount() const {
   // Single precision on purpose: the count is defined by the float result.
-  float n = static_cast<float>(static_cast<int>(tiles.size()) + 5) * 16.0f / 115.0f;
+  float n = static_cast<float>(static_cast<int>(tiles.size()) + 5) * roadTileSize / groundTileSize;
   return static_cast<int>(std::ceil(n));
 }
 

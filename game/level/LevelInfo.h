@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/core/WorldGrid.h"
 
 namespace cw {
 
@@ -14,9 +15,9 @@ class TypeBuilder;
 
 struct LevelInfo {
   static constexpr const char* kRecordName = "LevelInfo";
-  static constexpr float roadTileSize = 16.0f;
-  static constexpr float groundTileSize = 115.0f;
-  static constexpr Vec3 groundOffset{-25.0f, -9.72f, 35.0f};
+  static constexpr float roadTileSize = WorldGrid::roadTileSize;
+  static constexpr float groundTileSize = WorldGrid::groundTileSize;
+  static constexpr Vec3 groundOffset = WorldGrid::groundOffset;
 
   int humanCount = 0;
   std::vector<std::shared_ptr<const Template>> cars;

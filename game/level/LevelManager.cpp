@@ -8,22 +8,23 @@
 #include "engine/core/Log.h"
 #include "engine/data/Describe.h"
 #include "engine/render/PostProcessVolume.h"
+#include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
-#include "engine/scene/CreationOrder.h"
 #include "game/analytics/Analytics.h"
+#include "game/core/GameCreationOrder.h"
+#include "game/core/RunObserver.h"
 #include "game/level/Zone.h"
 
 namespace cw {
 
 namespace {
-AppStatic<int> completions(0);
 AppStatic<bool> missingReported(false);
 }
 
 void LevelManager::Awake() {
   instance = this;
   // A negative counter (a hand edit, a wrapped old save) would index before the catalogue.
-  _currentLevel = Engine::Current().store().GetInt("level", 0, 0, INT_MAX);
+  _currentLevel = scene().engine().store().GetInt("level", 0, 0, INT_MAX);
   if (auto* volume = GetComponent<PostProcessVolume>()) {
     const LevelInfo& level = CurrentLevel();
     volume->profile = level.location ? level.location->postProcessing : nullptr;
@@ -58,9 +59,10 @@ void LevelManager::CompleteLevel(int savedHumans) {
   float stars = StarValue(savedHumans, CurrentLevel().humanCount);
   m.currentLevelAnalytics->ProgressionComplete().CustomEvent("stars", stars);
   m._currentLevel = SaturatingAdd(m._currentLevel, 1);
-  Engine::Current().store().SetInt("level", m._currentLevel);
-  Engine::Current().store().Flush();  // progress is written at once, not at the end of the frame
-  ++*completions;
+  Store& store = m.scene().engine().store();
+  store.SetInt("level", m._currentLevel);
+  store.Flush();  // progress is written at once, not at the end of the frame
+  if (RunObserver* o = RunObserver::Of(m)) o->LevelCompleted();
 }
 
 void LevelManager::FailLevel() {
@@ -74,11 +76,10 @@ bool LevelManager::ReportMissing(std::string_view caller) {
   return false;
 }
 
-int LevelManager::completionsThisRun() { return *completions; }
 
 void LevelManager::Describe(TypeBuilder<LevelManager>& d) {
   // Created before everything else of its scene: the ground reads CurrentLevel when it is created.
-  d.Order(CreationOrder::kCatalogue).Field("levels", &LevelManager::levels).NonEmpty();
+  d.Order(GameCreationOrder::kCatalogue).Field("levels", &LevelManager::levels).NonEmpty();
 }
 
 CW_REGISTER_COMPONENT(LevelManager);

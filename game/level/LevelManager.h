@@ -31,8 +31,6 @@ class LevelManager : public Component {
   // The star value reported for a completion: savedHumans * 3 / humanCount, within
   // 0..3; 0 for a level without humans.
   static float StarValue(int savedHumans, int humanCount);
-  // How many completions this run of the application has reported (for tools).
-  static int completionsThisRun();
 
   void Awake() override;
   static void Describe(TypeBuilder<LevelManager>& d);

@@ -10,9 +10,9 @@
 #include "engine/time/Scheduler.h"
 #include "engine/time/Time.h"
 #include "engine/ui/RectTransform.h"
+#include "game/core/Vehicle.h"
 #include "game/level/Hint.h"
 #include "game/level/MaskController.h"
-#include "game/vehicle/PlayerController.h"
 #include "game/widgets/Fader.h"
 #include "game/widgets/UIButton.h"
 
@@ -141,7 +141,7 @@ void MainMenu::StartGame() {
   startScreenSeconds_ = Time::timeSinceLevelLoad();
   // The first attempt of a run is guided too (later loads asked for the hint as they began).
   if (startScreenShown_) Hint::ShowHint(2);
-  if (PlayerController* p = PlayerController::instance.Get()) p->SetForcedMovement(true);
+  if (Vehicle* v = Vehicle::instance.Get()) v->SetForcedMovement(true);
   Invoke("StartupTimerInvoke", startupTime);
 }
 

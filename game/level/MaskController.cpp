@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Screen.h"
 #include "engine/data/Describe.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/ScreenMask.h"
-#include "engine/scene/CreationOrder.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
-#include "game/vehicle/PlayerController.h"
+#include "game/core/GameCreationOrder.h"
+#include "game/core/Vehicle.h"
 
 namespace cw {
 
@@ -32,7 +32,7 @@ void MaskController::Awake() {
 }
 
 void MaskController::Start() {
-  if (PlayerController* p = PlayerController::instance.Get()) target = &p->gameObject();
+  if (Vehicle* v = Vehicle::instance.Get()) target = &v->gameObject();
 }
 
 float MaskController::FullyOpenScale(float aspect) {
@@ -94,7 +94,7 @@ void MaskController::SendScale(float value) {
 }
 
 void MaskController::Describe(TypeBuilder<MaskController>& d) {
-  d.Order(CreationOrder::kScreenMask);
+  d.Order(GameCreationOrder::kScreenMask);
   d.Field("maskShaderMaterial", &MaskController::maskShaderMaterial).Required();
   d.Field("speed", &MaskController::speed).Field("shift", &MaskController::shift);
   d.Field("shiftLock", &MaskController::shiftLock);

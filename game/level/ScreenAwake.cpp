@@ -1,7 +1,7 @@
 #include "game/level/ScreenAwake.h"
 
 #include "engine/data/Describe.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "game/level/MainMenu.h"
 #include "game/level/PauseMenu.h"
 #include "game/level/ResultsTab.h"

@@ -12,11 +12,11 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/core/SimpleAction.h"
+#include "game/core/Vehicle.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
 #include "game/level/PauseMenu.h"
 #include "game/level/ResultsTab.h"
-#include "game/vehicle/PlayerController.h"
 
 namespace cw {
 
@@ -68,7 +68,7 @@ void SteerGuide::Update() {
   if (Input::touchCount() > 0) touchSeen = true;
   if (Text* t = label.Get())
     if (const std::string& want = *touchSeen ? touchText : keysText; t->text != want) t->text = want;
-  PlayerController* p = PlayerController::instance.Get();
+  Vehicle* p = Vehicle::instance.Get();
   const bool steering = p && glm::length(p->input()) > 0;
   if (!reminder) {
     // The first steering input: the lesson is learnt. A level that ends first takes it along.

@@ -32,8 +32,8 @@ constexpr float kShowPause = DanceBridge::timeToShow;
 constexpr float kPadReach = 3.0f;
 
 bool InRunningScene(const DanceBridge* b) {
-  if (!b || b->scene().unloading() || !Engine::HasCurrent()) return false;
-  return &b->scene() == &Engine::Current().scene();
+  if (!b || b->scene().unloading()) return false;
+  return &b->scene() == Scene::Active();
 }
 
 void Prune() {

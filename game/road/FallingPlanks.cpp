@@ -24,7 +24,7 @@ void FallingPlanks::Capture(const std::vector<Ref<GameObject>>& bodies) {
     float x = Random::Range(-1.0f, 1.0f);
     float y = Random::Range(-1.0f, 1.0f);
     float z = Random::Range(-1.0f, 1.0f);
-    degreesSpeeds[i] = Vec3(x, y, z) * 57.29578f;  // one radian, in degrees
+    degreesSpeeds[i] = glm::degrees(Vec3(x, y, z));
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/EventList.h"
 #include "engine/scene/Ref.h"
+#include "game/core/WorldGrid.h"
 
 namespace cw {
 
@@ -54,7 +55,7 @@ class Road : public Component {
   static constexpr float kCarMargin = 2;
   static constexpr int kSettleSeconds = 10;
   // A car below this height has fallen off the road.
-  static constexpr float kGroundTest = -0.5f;
+  static constexpr float kGroundTest = WorldGrid::offRoadHeight;
   // Where a car is dropped above a tile at `origin`, and its turn in whole degrees.
   struct CarDrop {
     Vec3 position{0};

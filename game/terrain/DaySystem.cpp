@@ -6,8 +6,8 @@
 #include "engine/render/PostProcessProfile.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderSettings.h"
-#include "engine/scene/CreationOrder.h"
 #include "engine/scene/Scene.h"
+#include "game/core/GameCreationOrder.h"
 #include "game/level/LevelManager.h"
 #include "game/level/Zone.h"
 
@@ -69,7 +69,7 @@ void DayLook::Describe(TypeBuilder<DayLook>& d) {
 }
 
 void DaySystem::Describe(TypeBuilder<DaySystem>& d) {
-  d.Order(CreationOrder::kDaySystem);
+  d.Order(GameCreationOrder::kDaySystem);
   d.Field("mode", &DaySystem::mode).Field("dayColor", &DaySystem::dayColor).Field("nightColor", &DaySystem::nightColor);
   d.Field("mainLight", &DaySystem::mainLight).Field("nightAmbientColor", &DaySystem::nightAmbientColor);
   d.Field("locations", &DaySystem::locations);

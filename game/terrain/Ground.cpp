@@ -15,10 +15,10 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/scene/CreationOrder.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "game/core/ExtensionMethods.h"
+#include "game/core/GameCreationOrder.h"
 #include "game/core/PoolManager.h"
 #include "game/level/LevelManager.h"
 #include "game/level/Zone.h"
@@ -363,7 +363,7 @@ void GroundSettings::Describe(TypeBuilder<GroundSettings>& d) {
 }
 
 void Ground::Describe(TypeBuilder<Ground>& d) {
-  d.Order(CreationOrder::kGround).Needs<LevelManager>();
+  d.Order(GameCreationOrder::kGround).Needs<LevelManager>();
   d.Field("isWater", &Ground::isWater).Field("noiseScale", &Ground::noiseScale).Field("maxHeight", &Ground::maxHeight);
   d.Field("heightTint", &Ground::heightTint).Field("locations", &Ground::locations);
   d.Field("ravineDepth", &Ground::ravineDepth)

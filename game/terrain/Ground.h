@@ -17,6 +17,7 @@
 #include "engine/render/Bounds.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
+#include "game/core/GameLayers.h"
 #include "game/level/LevelInfo.h"
 
 namespace cw {
@@ -47,9 +48,9 @@ class Ground : public Component {
   static constexpr float kHalfTile = kTileSize * 0.5f;
   static constexpr int kCells = 10;  // per tile side
   static constexpr float kCellSize = kTileSize / kCells;
-  static constexpr int kLandLayer = 13;
+  static constexpr int kLandLayer = GameLayers::kLand;
   static constexpr float kSlopeProbe = 0.01f;  // a central difference over twice this
-  static constexpr float kDegreesPerRadian = 57.29578f;
+  static constexpr float kDegreesPerRadian = glm::degrees(1.0f);
   static constexpr float kRavineShade = 0.4f;  // the floor's darkening, of the shade above it
   static constexpr int kVerticesPerCell = 6;
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/core/AppStatic.h"
 #include "engine/core/Log.h"
 #include "engine/data/Describe.h"
 #include "engine/physics/Collider.h"
@@ -16,6 +15,7 @@
 #include "engine/time/Time.h"
 #include "game/core/ExtensionMethods.h"
 #include "game/core/PoolManager.h"
+#include "game/core/RunObserver.h"
 #include "game/hud/Sticker.h"
 #include "game/level/Hint.h"
 #include "game/vehicle/OutlineController.h"
@@ -25,11 +25,7 @@ namespace cw {
 
 namespace {
 
-AppStatic<int> grabbedCount(0);
-AppStatic<int> thrownCount(0);
-
 constexpr float kDensity = 1.25f;
-constexpr float kDegToRad = 0.017453292f;
 constexpr float kTieDegrees = 1e-3f;
 
 }  // namespace
@@ -87,8 +83,6 @@ float GrabObject::Mass() const {
   return rb ? rb->mass() : 0.0f;
 }
 
-int GrabObject::carsGrabbedThisRun() { return *grabbedCount; }
-int GrabObject::carsThrownThisRun() { return *thrownCount; }
 
 void GrabObject::Awake() {
   if (GameObject* h = highlight.Get()) {
@@ -151,7 +145,7 @@ void GrabObject::Grab(GameObject* point) {
   }
   if (!countedGrab_) {
     countedGrab_ = true;
-    ++*grabbedCount;
+    if (RunObserver* o = RunObserver::Of(*this)) o->CarGrabbed();
   }
   Grabbed.Raise();
 }
@@ -183,7 +177,7 @@ void GrabObject::SetKinematicForces(float deltaTime) {
   // moved it by last frame's velocity, which would feed back into this one.
   Vec3 targetForward = CarryRotation() * kForward;
   float a = SignedAngle(placedRotation_ * kForward, targetForward, kUp);
-  rb->SetAngularVelocity({0, a * kDegToRad / deltaTime, 0});
+  rb->SetAngularVelocity({0, glm::radians(a) / deltaTime, 0});
   rb->SetVelocity((CarryPosition() - placedPosition_) / deltaTime);
 }
 
@@ -255,7 +249,7 @@ void GrabObject::LateUpdate() {
 
 void GrabObject::Land() {
   scoreAdded = true;
-  ++*thrownCount;
+  if (RunObserver* o = RunObserver::Of(*this)) o->CarThrown();
   Rigidbody* rb = myRigidbody_.Get();
   Sticker::PlaySticker(rb ? rb->worldCenterOfMass() : transform().position());
   if (!rb) return;

@@ -12,6 +12,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/core/IPool.h"
+#include "game/core/WorldGrid.h"
 
 namespace cw {
 
@@ -23,9 +24,9 @@ class GrabObject : public Component, public IPool {
  public:
   static constexpr float fixTime = 0.2f;
   // A car below this height (the road surface is 0) has left the road.
-  static constexpr float kLandingHeight = -0.5f;
+  static constexpr float kLandingHeight = WorldGrid::offRoadHeight;
   // Below this height a car goes back to the pool (twice the ground's depth).
-  static constexpr float kEraseHeight = -19.44f;
+  static constexpr float kEraseHeight = 2 * WorldGrid::groundOffset.y;
   // Carried cars farther from the road's centre line than this are dropped.
   static constexpr float kSideLimit = 7.5f;
 
@@ -67,11 +68,6 @@ class GrabObject : public Component, public IPool {
   Vec3 CarryPosition() const;
   Quat CarryRotation() const;
 
-  // Cars grabbed (each at most once per hand-out) and cars that earned a landing,
-  // since the application started.
-  static int carsGrabbedThisRun();
-  static int carsThrownThisRun();
-
   void Awake() override;
   void LateUpdate() override;
   static void Describe(TypeBuilder<GrabObject>& d);
@@ -98,7 +94,7 @@ class GrabObject : public Component, public IPool {
   Vec3 startGrabPosition{0};
   std::array<Vec3, 16> additionalVectors{};
   int additionalQuaternionIdx = 0;
-  // Counted in carsGrabbedThisRun since the pool last handed the car out.
+  // Reported as grabbed since the pool last handed the car out.
   bool countedGrab_ = false;
   // Our entries on the outline's ColorSwapped list that have not run yet.
   int pendingOn_ = 0;

@@ -10,6 +10,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "game/core/IPool.h"
+#include "game/widgets/ITextPulserHost.h"
 
 namespace cw {
 
@@ -18,7 +19,7 @@ class GrabObject;
 class HumanAnchor;
 class Template;
 
-class Human : public Component, public IPool {
+class Human : public Component, public IPool, public ITextPulserHost {
  public:
   // Within this distance of the point below its seat a walking human has arrived.
   static constexpr float kReachDistance = 0.1f;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/AppStatic.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
 #include "engine/input/Input.h"
@@ -19,6 +18,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Joystick.h"
 #include "game/core/PoolManager.h"
+#include "game/core/RunObserver.h"
 #include "game/hud/UICounter.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
@@ -38,6 +38,7 @@ void PlayerController::Awake() {
   gameObject().GetComponentsInChildren(found);
   renderers.assign(found.begin(), found.end());
   instance = this;
+  Vehicle::instance = this;
   myRigidbody = GetComponent<Rigidbody>();
   collider = GetComponent<Collider>();
   mat = std::make_shared<PhysicsMaterial>();
@@ -232,14 +233,7 @@ void PlayerController::SetForces(float deltaTime) {
 
 namespace {
 constexpr float kFailLock = 100;  // seconds without fall handling while the level switches
-AppStatic<int> falls(0);
-AppStatic<int> nutsSpent(0);
-AppStatic<int> failures(0);
 }  // namespace
-
-int PlayerController::fallsThisRun() { return *falls; }
-int PlayerController::nutsSpentThisRun() { return *nutsSpent; }
-int PlayerController::failuresThisRun() { return *failures; }
 
 void PlayerController::CheckFall() {
   if (transform().position().y < LevelInfo::groundOffset.y) OnGroundTouched();
@@ -249,11 +243,12 @@ void PlayerController::OnGroundTouched() {
   // The results are showing: driving off the far end is no failure and costs nothing.
   if (ResultsTab::LevelCompleted()) return;
   if (Time::time() - lastDamageTime < damageCooldown) return;
-  ++*falls;
+  RunObserver* observer = RunObserver::Of(*this);
+  if (observer) observer->Fall();
   onFall.Raise();
   UICounter* nuts = nutCounter.Get();
   if (nuts && nuts->Substract()) {
-    ++*nutsSpent;
+    if (observer) observer->NutSpent();
     onNutSpent.Raise();
     // A flicker still running would switch the collider back on in the middle of this one.
     if (flickering_) StopRoutine(flicker_);
@@ -267,7 +262,7 @@ void PlayerController::OnGroundTouched() {
     }
     return;
   }
-  ++*failures;
+  if (observer) observer->LevelFailed();
   lastDamageTime = Time::time() + kFailLock;
   LevelManager::FailLevel();
   MainMenu::RestartAfterFailure();

@@ -10,6 +10,7 @@
 #include "engine/scene/EventList.h"
 #include "engine/scene/Ref.h"
 #include "engine/time/Routine.h"
+#include "game/core/Vehicle.h"
 #include "game/vehicle/GripRequests.h"
 
 namespace cw {
@@ -25,7 +26,7 @@ class Rigidbody;
 class Template;
 class UICounter;
 
-class PlayerController : public Component {
+class PlayerController : public Vehicle {
  public:
   float customGravityAcc = 0;
   float speed = 0;
@@ -67,7 +68,7 @@ class PlayerController : public Component {
   static inline Ref<PlayerController> instance;
 
   bool forcedMovement() const { return forcedMovement_; }
-  void SetForcedMovement(bool v) { forcedMovement_ = v; }
+  void SetForcedMovement(bool v) override { forcedMovement_ = v; }
   Vec3 Velocity() const;
   Vec3 AngularVelocity() const;
   void SetFriction(float fric);
@@ -78,7 +79,7 @@ class PlayerController : public Component {
   float friction() const;
 
   // The joystick input of this frame after scaling to length 1 at most.
-  const Vec2& input() const { return input_; }
+  const Vec2& input() const override { return input_; }
   // Desktop and test override of the joystick (arrow keys, the autopilot).
   void SetInputOverride(bool active, Vec2 value = {});
 
@@ -101,10 +102,6 @@ class PlayerController : public Component {
 
   // Whether the damage flicker runs (the vehicle passes through everything meanwhile).
   bool flickering() const { return flickering_; }
-  // Falls handled, nuts spent on them and levels failed by them in this run (for tools).
-  static int fallsThisRun();
-  static int nutsSpentThisRun();
-  static int failuresThisRun();
 
   void Awake() override;
   void Start() override;

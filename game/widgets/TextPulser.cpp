@@ -8,8 +8,8 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
-#include "game/vehicle/Human.h"
-#include "game/vehicle/PlayerController.h"
+#include "game/core/Vehicle.h"
+#include "game/widgets/ITextPulserHost.h"
 
 namespace cw {
 
@@ -20,8 +20,8 @@ float TextPulser::Alpha(float colorMultiplier, float c, float n) { return colorM
 void TextPulser::Awake() {
   text_ = GetComponent<MeshRenderer>();
   if (MeshRenderer* r = text_.Get(); r && r->sharedMaterial) color_ = r->sharedMaterial->color();
-  Human* human = gameObject().GetComponentInParent<Human>(true);
-  host_ = human ? &human->gameObject() : &gameObject();
+  const Component* host = dynamic_cast<const Component*>(gameObject().GetComponentInParent<ITextPulserHost>(true));
+  host_ = host ? &host->gameObject() : &gameObject();
 }
 
 MeshRenderer* TextPulser::text() const { return text_.Get(); }
@@ -54,7 +54,7 @@ void TextPulser::Update() {
   transform().SetLocalPosition({0, c * verticalMultiplier, 0});
   if (faceCamera) FaceCamera(c * verticalMultiplier);
   float n = 0;
-  const PlayerController* vehicle = PlayerController::instance.Get();
+  const Vehicle* vehicle = Vehicle::instance.Get();
   if (const GameObject* h = host_.Get(); vehicle && h) {
     const Vec3 d = vehicle->transform().position() - h->transform().position();
     n = Nearness(glm::dot(d, d));

@@ -2,6 +2,7 @@
 // at clip end with float conditions, removal, and data errors naming the file and the place.
 #include <gtest/gtest.h>
 
+#include "TestTypes.h"
 #include "engine/anim/AnimationClip.h"
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
@@ -21,7 +22,7 @@ class Pinged : public Component {
   void Note(float v) { last = v; }
   static void Describe(TypeBuilder<Pinged>& d) { d.Op("Ping", &Pinged::Ping).Op("Note", &Pinged::Note); }
 };
-CW_REGISTER_COMPONENT(Pinged);
+CW_TEST_COMPONENT(Pinged);
 
 const char* kController = R"({
   "parameters": [{"name": "play", "type": "trigger"}, {"name": "reset", "type": "trigger"}, {"name": "speed", "type": "float", "default": 0}],

@@ -11,9 +11,9 @@
 #include "TestSupport.h"
 #include "app/GameExe.h"
 #include "app/HeadlessRun.h"
+#include "app/RunStats.h"
 #include "app/InputScript.h"
 #include "engine/Engine.h"
-#include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 
 namespace {
@@ -59,7 +59,7 @@ nlohmann::json AutopilotAfter(const cwtest::TempDir& data, const std::vector<cw:
   cw::PlatformOptions headless;
   headless.mode = cw::PlatformMode::Headless;
   if (!cw::InstallPlatform(engine, headless, error)) return error;
-  engine.AddModule(std::make_unique<cw::PhysicsModule>());
+  engine.AddModule(std::make_unique<cw::RunStats>());
   if (!engine.LoadSceneList(&error) || !engine.LoadSceneNow(0, &error)) return error;
   cw::AppOptions options;
   options.autopilot = true;

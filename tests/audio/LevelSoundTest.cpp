@@ -11,13 +11,14 @@
 
 #include "AudioTestSupport.h"
 #include "TestSupport.h"
+#include "app/RunStats.h"
 #include "engine/audio/Audio.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/PlatformCommon.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/RenderDevice.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
@@ -64,7 +65,7 @@ struct LevelSound : ::testing::Test {
     engine = std::make_unique<Engine>(c);
     Screen::SetSize(540, 960);
     AddPlatformModules(*engine, nullptr, {}, false, cwtest::Loopback());
-    engine->AddModule(std::make_unique<PhysicsModule>());
+    engine->AddModule(std::make_unique<RunStats>());
     audio = engine->GetModule<AudioModule>();
     ASSERT_TRUE(audio->hasDevice()) << "OpenAL Soft's loopback device is missing";
     audio->SetOneShotObserver([this](const std::shared_ptr<const AudioClip>& clip, float, float pitch) {
@@ -197,12 +198,12 @@ TEST_F(LevelSound, EachOfTheGamesEventsPlaysItsSound) {
   Launch();
   GameSounds& sounds = Sounds();
   Autopilot pilot;
-  const int completions = LevelManager::completionsThisRun();
+  const int completions = cwtest::RunCounts().completions;
   for (int i = 0; i < 60 * 90 && !MainMenu::Switching(); ++i) {
     pilot.BeforeFrame(*engine, In());
     Frames(1);
   }
-  ASSERT_GT(LevelManager::completionsThisRun(), completions) << "the autopilot did not finish the level";
+  ASSERT_GT(cwtest::RunCounts().completions, completions) << "the autopilot did not finish the level";
   ASSERT_GT(PlayerController::instance->humansAdded(), 0);
   EXPECT_GE(TimesPlayed(sounds.lift), 1);
   EXPECT_GE(TimesPlayed(sounds.drop), 1);
@@ -229,9 +230,9 @@ TEST_F(LevelSound, EachOfTheGamesEventsPlaysItsSound) {
   Launch();
   Tap({270, 300});
   buzzes.clear();
-  int falls = PlayerController::fallsThisRun();
-  for (int i = 0; i < 60 * 60 && PlayerController::fallsThisRun() == falls; ++i) Frames(1);
-  ASSERT_GT(PlayerController::fallsThisRun(), falls);
+  int falls = cwtest::RunCounts().falls;
+  for (int i = 0; i < 60 * 60 && cwtest::RunCounts().falls == falls; ++i) Frames(1);
+  ASSERT_GT(cwtest::RunCounts().falls, falls);
   EXPECT_EQ(TimesPlayed(Sounds().fall), 1);
   EXPECT_EQ(buzzes, std::vector<int>{Sounds().fallVibration});
 
@@ -240,9 +241,9 @@ TEST_F(LevelSound, EachOfTheGamesEventsPlaysItsSound) {
   Sounds().ToggleMute();
   Tap({270, 300});
   buzzes.clear();
-  falls = PlayerController::fallsThisRun();
-  for (int i = 0; i < 60 * 60 && PlayerController::fallsThisRun() == falls; ++i) Frames(1);
-  ASSERT_GT(PlayerController::fallsThisRun(), falls);
+  falls = cwtest::RunCounts().falls;
+  for (int i = 0; i < 60 * 60 && cwtest::RunCounts().falls == falls; ++i) Frames(1);
+  ASSERT_GT(cwtest::RunCounts().falls, falls);
   EXPECT_TRUE(buzzes.empty());
 }
 

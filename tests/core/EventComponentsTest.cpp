@@ -5,6 +5,7 @@
 #include <set>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
@@ -29,7 +30,7 @@ class Mark : public Component {
   void Note(std::string s) { journal.push_back(s); }
   static void Describe(TypeBuilder<Mark>& d) { d.Op("Note", &Mark::Note); }
 };
-CW_REGISTER_COMPONENT(Mark);
+CW_TEST_COMPONENT(Mark);
 
 std::string Reaction(const std::string& what) {
   return R"({"target": "probe", "component": "Mark", "op": "Note", "arg": ")" + what + R"("})";
@@ -41,6 +42,7 @@ struct EventFixture : ::testing::Test {
   void SetUp() override {
     journal.clear();
     engine = std::make_unique<Engine>(cwtest::TestConfig(dir.path()));  // 0.02 s frames
+    cwtest::AddWorldModules(*engine);
   }
   // An object with the given components beside a probe object that notes what reaches it.
   GameObject* Build(const std::string& name, const std::string& components, bool pooled = false) {

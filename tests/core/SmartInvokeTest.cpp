@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/data/Describe.h"
 #include "engine/scene/Scene.h"
 #include "game/core/SmartInvoke.h"
@@ -183,6 +184,8 @@ TEST_F(SmartInvokeFixture, AFailingCallbackIsReportedAndTheRestOfThePassRuns) {
   Frames(1);
   EXPECT_EQ(journal, (std::vector<std::string>{"first", "last"}));
   EXPECT_TRUE(log.Contains("boom"));
+  // Through the one guard: the scheduler's object and the callback's tag are named.
+  EXPECT_TRUE(log.Contains("SmartInvoke on 'SmartInvoke', callback \"bad\": boom")) << log.lines.back();
   Frames(3);
   EXPECT_EQ(journal.size(), 2u) << "the failed entry does not run again";
 }
@@ -240,7 +243,7 @@ class DyingCaller : public Component {
   }
   static void Describe(TypeBuilder<DyingCaller>&) {}
 };
-CW_REGISTER_COMPONENT(DyingCaller);
+CW_TEST_COMPONENT(DyingCaller);
 
 TEST_F(SmartInvokeFixture, ASceneLoadEndsPendingWorkAndTheNextSceneOfThatNameSchedulesAgain) {
   for (bool schedulerMadeFirst : {true, false}) {

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/anim/Curve.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
+#include "engine/physics/LayerCollisions.h"
 #include "engine/scene/EventList.h"
 #include "engine/scene/Scene.h"
+#include "game/core/GameLayers.h"
 
 using namespace cw;
 
@@ -67,13 +70,13 @@ class Holder : public Component {
     d.Op("SetSpeed", &Holder::SetSpeed).Op("Say", &Holder::Say).Op("Point", &Holder::Point);
   }
 };
-CW_REGISTER_COMPONENT(Holder);
+CW_TEST_COMPONENT(Holder);
 
 class Plain : public Component {
  public:
   static void Describe(TypeBuilder<Plain>&) {}
 };
-CW_REGISTER_COMPONENT(Plain);
+CW_TEST_COMPONENT(Plain);
 
 struct TileList {
   static constexpr const char* kRecordName = "TileList";
@@ -95,7 +98,7 @@ class Needy : public Component {
     d.Field("pair", &Needy::pair).Count(2);
   }
 };
-CW_REGISTER_COMPONENT(Needy);
+CW_TEST_COMPONENT(Needy);
 
 struct DataFixture : ::testing::Test {
   cwtest::TempDir dir;
@@ -388,6 +391,47 @@ TEST(Curve, HermiteBetweenKeysClampedOutside) {
   AnimationCurve line = AnimationCurve::Linear(0, 2, 4, 10);
   EXPECT_FLOAT_EQ(line.Evaluate(1), 4);
   EXPECT_FLOAT_EQ(AnimationCurve().Evaluate(1), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataFixture, LayersAreGivenByNameOrNumberAndAnUnknownNameIsAnError) {
+  struct Case {
+    const char* name;
+    const char* layer;  // the object's "layer" value as written
+    const char* pair;   // the LayerCollisions pair as written
+    int expectLayer;    // -1: the file is rejected
+    std::vector<int> expectPair;
+    const char* errorHas;
+  } cases[] = {
+      {"names", R"("Land")", R"({"a": "TurningParts", "b": "Sensors"})", GameLayers::kLand,
+       {GameLayers::kTurningParts, GameLayers::kSensors}, ""},
+      {"numbers, as old files give them", "13", R"({"a": 9, "b": 10})", 13, {9, 10}, ""},
+      {"an unknown name lists the names", R"("Lnad")", R"({"a": 9, "b": 10})", -1, {}, "Land (13)"},
+      {"an unknown name in a pair", "13", R"({"a": "Sensor", "b": 10})", -1, {}, "Sensors (10)"},
+      {"a number out of range", "32", R"({"a": 9, "b": 10})", -1, {}, "a layer from 0 to 31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir.Write("layered.json", std::string(R"({"name": "L", "layer": )") + c.layer +
+                                  R"(, "components": [{"type": "LayerCollisions", "ignore": [)" + c.pair + "]}]}");
+    std::string error;
+    auto t = Load("layered.json", &error);
+    if (c.expectLayer < 0) {
+      EXPECT_FALSE(t);
+      EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
+      continue;
+    }
+    ASSERT_TRUE(t) << error;
+    GameObject* o = t->Instantiate(engine->scene());
+    EXPECT_EQ(o->layer(), c.expectLayer);
+    const LayerCollisions* lc = o->GetComponent<LayerCollisions>();
+    ASSERT_TRUE(lc);
+    ASSERT_EQ(lc->ignore.size(), 1u);
+    EXPECT_EQ((std::vector<int>{lc->ignore[0].a, lc->ignore[0].b}), c.expectPair);
+  }
 }
 
 }  // namespace

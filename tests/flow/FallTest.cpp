@@ -11,6 +11,7 @@
 #include "engine/time/Time.h"
 #include "game/core/PoolManager.h"
 #include "game/hud/UIAnimationHelper.h"
+#include "game/level/LevelInfo.h"
 #include "game/level/MainMenu.h"
 #include "game/level/ResultsTab.h"
 #include "game/vehicle/PlayerController.h"
@@ -90,7 +91,7 @@ TEST_F(Falls, NutsSpentAndLevelsFailed) {
   const FallCase rows[] = {
       {"two nuts: a fall, one within the cooldown, one after, then no nut left", 2, falls({1.0f, 1.2f, 1.7f, 2.4f}),
        false, {1.0f, 1.7f}, {2.4f}},
-      {"exactly at the ground level is not a fall", 2, {{1.0f, -9.72f}, {2.5f, 0}}, false, {}, {}},
+      {"exactly at the ground level is not a fall", 2, {{1.0f, LevelInfo::groundOffset.y}, {2.5f, 0}}, false, {}, {}},
       {"just below it is", 2, {{1.0f, -9.7201f}, {1.02f, 0}}, false, {1.0f}, {}},
       {"no nut: the first fall fails the level, and only once", 0, falls({1.0f, 1.6f, 2.6f}), false, {}, {1.0f}},
       {"staying below spends a nut each cooldown", 3, {{1.0f, below}, {2.3f, 0}}, false, {1.0f, 1.5f, 2.0f}, {}},
@@ -107,7 +108,7 @@ TEST_F(Falls, NutsSpentAndLevelsFailed) {
       Activate(tab);
     }
     std::vector<float> spends, fails;
-    int spent = PlayerController::nutsSpentThisRun(), failed = PlayerController::failuresThisRun();
+    int spent = cwtest::RunCounts().nutsSpent, failed = cwtest::RunCounts().failures;
     while (engine->time().time < 3.0) {
       const float t = static_cast<float>(engine->time().time) + 0.02f;  // the time of the coming frame
       if (row.completedFirst && t >= 0.5f && !ResultsTab::LevelCompleted()) ResultsTab::instance->CompleteLevel();
@@ -116,10 +117,10 @@ TEST_F(Falls, NutsSpentAndLevelsFailed) {
         if (t >= h.from - 1e-4f) y = h.y;
       if (vehicle && PlayerController::instance == vehicle) vehicle->transform().SetPosition({0, y, 0});
       engine->Frame();
-      if (PlayerController::nutsSpentThisRun() > spent) spends.push_back(t);
-      if (PlayerController::failuresThisRun() > failed) fails.push_back(t);
-      spent = PlayerController::nutsSpentThisRun();
-      failed = PlayerController::failuresThisRun();
+      if (cwtest::RunCounts().nutsSpent > spent) spends.push_back(t);
+      if (cwtest::RunCounts().failures > failed) fails.push_back(t);
+      spent = cwtest::RunCounts().nutsSpent;
+      failed = cwtest::RunCounts().failures;
     }
     ASSERT_EQ(spends.size(), row.spends.size());
     for (size_t i = 0; i < spends.size(); ++i) EXPECT_NEAR(spends[i], row.spends[i], 0.03f) << "spend " << i;
@@ -171,13 +172,13 @@ TEST_F(Falls, ANewFlickerNeverLetsTheColliderBackDuringItsCooldown) {
   PlayerController& p = Vehicle(4);
   Frames(50);
   double lastSpend = -1;
-  int spent = PlayerController::nutsSpentThisRun();
+  int spent = cwtest::RunCounts().nutsSpent;
   while (engine->time().time < 3.0) {
     p.transform().SetPosition({0, -12, 0});  // held below the ground level throughout
     engine->Frame();
     const double now = engine->time().time;
-    if (PlayerController::nutsSpentThisRun() > spent) lastSpend = now;
-    spent = PlayerController::nutsSpentThisRun();
+    if (cwtest::RunCounts().nutsSpent > spent) lastSpend = now;
+    spent = cwtest::RunCounts().nutsSpent;
     if (lastSpend >= 0 && now - lastSpend < kCooldown - 1e-6) {
       ASSERT_FALSE(Body().enabled()) << "collider on " << now - lastSpend << " s after a fall";
     }

@@ -7,7 +7,7 @@
 #include "RealLevel.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/platform/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Joystick.h"
@@ -126,9 +126,9 @@ TEST_F(FirstMinute, AFallThatSpendsANutShowsMinusOneAtTheCounter) {
   ASSERT_TRUE(minus);
   engine->Frame();
   EXPECT_FALSE(minus->gameObject().activeSelf());
-  const int spent = PlayerController::nutsSpentThisRun();
-  FramesUntil([&] { return PlayerController::nutsSpentThisRun() > spent; }, 30 * 60);
-  ASSERT_GT(PlayerController::nutsSpentThisRun(), spent) << "the idle vehicle fell";
+  const int spent = cwtest::RunCounts().nutsSpent;
+  FramesUntil([&] { return cwtest::RunCounts().nutsSpent > spent; }, 30 * 60);
+  ASSERT_GT(cwtest::RunCounts().nutsSpent, spent) << "the idle vehicle fell";
   EXPECT_TRUE(minus->playing());
   EXPECT_TRUE(minus->gameObject().activeSelf());
   engine->RunFrames(2 * 60);

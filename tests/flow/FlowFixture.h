@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/RunStats.h"
+#include "engine/ui/CanvasModule.h"
 #include "hud/HudFixture.h"
 #include "engine/input/InputModule.h"
 #include "game/hud/UICounter.h"
@@ -36,6 +38,9 @@ struct FlowFixture : HudFixture {
     c.dataDir = data.path();
     engine = std::make_unique<cw::Engine>(c);
     engine->AddModule(std::make_unique<cw::InputModule>());
+    cw::CanvasModule::Get(*engine);
+    AddWorldModules(*engine);
+    engine->AddModule(std::make_unique<cw::RunStats>());
     engine->SetSceneList({"scenes/next.json"});
     NewScene();
   }

@@ -1,6 +1,7 @@
 // The results panel: the stars the rescued humans fill, the star value reported with the
 // completion, the slide into view, and one completion per scene.
 #include "FlowFixture.h"
+#include "TestTypes.h"
 #include "engine/store/Store.h"
 #include "game/hud/UIAnimationHelper.h"
 #include "game/level/ResultsTab.h"
@@ -8,7 +9,7 @@
 using namespace cw;
 using cwtest::HudProbe;
 
-CW_REGISTER_COMPONENT(HudProbe);
+CW_TEST_COMPONENT(HudProbe);
 
 namespace {
 

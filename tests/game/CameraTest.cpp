@@ -9,17 +9,19 @@ namespace {
 
 TEST(CameraShake, MergeTakesTheLargestRadiusAndTheSpeedRule) {
   struct Case {
+    const char* name;
     std::vector<std::pair<float, float>> requests;
     float radius, speed;
   } cases[] = {
-      {{}, 0, 0},
-      {{{0.5f, 3}, {0, 8}}, 0.5f, 3},
-      {{{0, 8}, {0.5f, 3}}, 0.5f, 3},
-      {{{0.5f, 3}, {0.2f, 8}}, 0.5f, 8},
-      {{{0, 2}, {0, 5}}, 0, 5},
-      {{{0, 4}}, 0, 4},
+      {"no request: no shake", {}, 0, 0},
+      {"a request of no radius leaves the speed to the one that shakes", {{0.5f, 3}, {0, 8}}, 0.5f, 3},
+      {"the same in the other order", {{0, 8}, {0.5f, 3}}, 0.5f, 3},
+      {"the largest radius, the fastest speed of those that shake", {{0.5f, 3}, {0.2f, 8}}, 0.5f, 8},
+      {"none shakes: the fastest speed of all", {{0, 2}, {0, 5}}, 0, 5},
+      {"one request of no radius keeps its speed", {{0, 4}}, 0, 4},
   };
   for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
     std::vector<CameraBehaviour::Request> list;
     for (auto& [r, s] : c.requests) list.push_back({nullptr, r, s});
     auto m = CameraBehaviour::Merge(list);

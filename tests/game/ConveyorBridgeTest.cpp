@@ -156,7 +156,6 @@ struct GripFixture : cwtest::GameFixture {
   GameObject* car = nullptr;
   void SetUp() override {
     GameFixture::SetUp();
-    engine->AddModule(std::make_unique<PhysicsModule>());
     assets.Write("grip.json", ConveyorTemplate(false, 10));
     auto tile = Assets::Load<const Template>("grip.json");
     tile->Instantiate(scene(), {0, 0, 0}, Quat(1, 0, 0, 0));   // field z -5 .. 5
@@ -238,7 +237,6 @@ TEST(ConveyorRollers, TheTurnFromGameTimeStaysExactInALongSession) {
 struct RollerFixture : cwtest::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
-    engine->AddModule(std::make_unique<PhysicsModule>());
   }
 };
 

@@ -3,9 +3,10 @@
 
 #include "GameFixture.h"
 #include "RealLevel.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/platform/Screen.h"
+#include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/level/MainMenu.h"
 #include "game/road/Road.h"
@@ -22,12 +23,12 @@ TEST_F(RealLevel, ForcedMovementReachesTheEndOfLevelZeroBeforeTheCollapse) {
   PlayerController::instance->SetForcedMovement(true);
   float lowest = 1e9f;
   int frames = 0;
-  while (LevelManager::completionsThisRun() == 0 && frames < 60 * 60) {
+  while (cwtest::RunCounts().completions == 0 && frames < 60 * 60) {
     engine->Frame();
     ++frames;
     if (PlayerController* p = PlayerController::instance.Get()) lowest = std::min(lowest, p->transform().position().y);
   }
-  ASSERT_EQ(LevelManager::completionsThisRun(), 1) << "the end tile was not reached";
+  ASSERT_EQ(cwtest::RunCounts().completions, 1) << "the end tile was not reached";
   EXPECT_GT(lowest, -1.0f) << "the vehicle stayed on the road";
   // What the results panel's next-level button does; the scene loads again after the switch.
   MainMenu::SwitchLevel();
@@ -60,12 +61,12 @@ TEST_F(RealLevel, AVehicleThatStopsIsCaughtByTheCollapse) {
   Input::script()->Release(centre);
   ASSERT_TRUE(MainMenu::PlayStarted());
   int frames = 0;
-  while (PlayerController::instance->transform().position().y > -9.72f && frames < 60 * 20) {
+  while (PlayerController::instance->transform().position().y > LevelInfo::groundOffset.y && frames < 60 * 20) {
     engine->Frame();
     ++frames;
   }
   EXPECT_LT(frames, 60 * 10) << "the collapse should catch an idle vehicle within seconds";
-  EXPECT_EQ(LevelManager::completionsThisRun(), 0);
+  EXPECT_EQ(cwtest::RunCounts().completions, 0);
 }
 
 }  // namespace

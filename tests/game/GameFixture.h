@@ -23,6 +23,7 @@ struct GameFixture : ::testing::Test {
     cw::EngineConfig c = TestConfig(assets.path());
     c.dataDir = data.path();
     engine = std::make_unique<cw::Engine>(c);
+    AddWorldModules(*engine);
   }
   cw::Scene& scene() { return engine->scene(); }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GameFixture.h"
+#include "app/RunStats.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputModule.h"
 #include "engine/physics/BoxCollider.h"
@@ -33,6 +34,7 @@ struct GrabFixture : GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     engine->AddModule(std::make_unique<cw::InputModule>());
+    engine->AddModule(std::make_unique<cw::RunStats>());
     assets.Write("red.json", R"({"shader": "lit", "color": [1, 0, 0, 1]})");
   }
 

@@ -3,12 +3,12 @@
 
 #include "GameFixture.h"
 #include "RealLevel.h"
+#include "engine/core/Screen.h"
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/Screen.h"
 #include "engine/ui/RectTransform.h"
 #include "game/hud/Sticker.h"
 #include "game/hud/UICounter.h"
@@ -69,7 +69,7 @@ TEST_F(GrabOnLevel, TapLiftsTheCarInFrontAndASecondTapOffTheRoadThrowsIt) {
   ASSERT_TRUE(scanner);
   ASSERT_GT(FramesUntil([&] { return GrabObject::IsLive(scanner->Selected()); }, 300), 0) << "no car came in front";
   GrabObject* car = scanner->Selected();
-  int thrownBefore = GrabObject::carsThrownThisRun();
+  int thrownBefore = cwtest::RunCounts().carsThrown;
   ASSERT_TRUE(Hint::Current());
   EXPECT_TRUE(Hint::Current()->showedHints().at(1)) << "the first selected car asks for its hint";
   UICounter* nuts = Sticker::NutCounter();
@@ -97,7 +97,7 @@ TEST_F(GrabOnLevel, TapLiftsTheCarInFrontAndASecondTapOffTheRoadThrowsIt) {
   engine->Frame();
   EXPECT_FALSE(car->grabbed()) << "the second tap let it go";
   EXPECT_GT(FramesUntil([&] { return car->scored(); }, 120), 0) << "it fell off the road and landed";
-  EXPECT_EQ(GrabObject::carsThrownThisRun(), thrownBefore + 1);
+  EXPECT_EQ(cwtest::RunCounts().carsThrown, thrownBefore + 1);
   EXPECT_GT(FramesUntil([&] { return nuts->Count() > nutsBefore; }, 240), 0) << "the landing's nuts reach the counter";
   EXPECT_GT(vehicle->transform().position().y, -1.0f) << "the vehicle stayed on the road";
 }

@@ -192,7 +192,7 @@ struct Landing : Cars {
     Fall f;
     int erased = 0;
     car.Erased.Add(&car, [&erased] { ++erased; });
-    int before = GrabObject::carsThrownThisRun();
+    int before = cwtest::RunCounts().carsThrown;
     float y = car.transform().position().y;
     for (int i = 0; i < limit && car.gameObject().activeSelf(); ++i) {
       bool scored = car.scored();
@@ -204,7 +204,7 @@ struct Landing : Cars {
         f.yAtErase = car.transform().position().y;
       }
     }
-    f.landings = GrabObject::carsThrownThisRun() - before;
+    f.landings = cwtest::RunCounts().carsThrown - before;
     f.erased = erased;
     return f;
   }

@@ -60,7 +60,6 @@ struct KindLevel : ::testing::Test {
     headless.mode = cw::PlatformMode::Headless;
     std::string error;
     ASSERT_TRUE(cw::InstallPlatform(*engine, headless, error)) << error;
-    engine->AddModule(std::make_unique<cw::PhysicsModule>());
     engine->store().SetInt("level", 0);
     ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;

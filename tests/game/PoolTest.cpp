@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
 #include "engine/scene/Scene.h"
@@ -21,7 +22,7 @@ class PoolProbe : public Component, public IPool {
   void OnTakeFromPool() override { journal.push_back("Take@" + std::to_string(int(transform().position().x))); }
   static void Describe(TypeBuilder<PoolProbe>&) {}
 };
-CW_REGISTER_COMPONENT(PoolProbe);
+CW_TEST_COMPONENT(PoolProbe);
 
 struct PoolFixture : ::testing::Test {
   cwtest::TempDir dir;
@@ -119,7 +120,7 @@ class SpawnsSibling : public Component {
   }
   static void Describe(TypeBuilder<SpawnsSibling>&) {}
 };
-CW_REGISTER_COMPONENT(SpawnsSibling);
+CW_TEST_COMPONENT(SpawnsSibling);
 
 TEST_F(PoolFixture, AHookThatTakesMoreOfTheSameTemplateLeavesTheHandOutSound) {
   dir.Write("twin.json", R"({"name": "Twin", "components": [{"type": "SpawnsSibling"}]})");

@@ -33,7 +33,6 @@ const char* kRotorOwnBody = R"({"name": "Rotor", "components": [{"type": "RotorB
 struct TurnFixture : cwtest::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
-    engine->AddModule(std::make_unique<PhysicsModule>());
     assets.Write("reel.json", kReel);
     assets.Write("rotor.json", kRotor);
     assets.Write("rotor_own.json", kRotorOwnBody);

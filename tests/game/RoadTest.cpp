@@ -1,4 +1,6 @@
 // Road assembly, collapse timing, shake factor, and the simple bridge's crumbling.
+#include <limits>
+
 #include "GameFixture.h"
 #include "engine/physics/Physics.h"
 #include "game/level/LevelManager.h"
@@ -78,7 +80,7 @@ TEST_F(RoadFixture, ALongFrameSkipsAnIndexForGood) {
 TEST_F(RoadFixture, ZeroBreakSpeedNeverCollapses) {
   Build(2, 0);
   Frames(30);
-  EXPECT_EQ(Road::TileBreakTime(), 3.4028235e38f);
+  EXPECT_EQ(Road::TileBreakTime(), std::numeric_limits<float>::max());
   for (int i = 0; i < 5; ++i) EXPECT_FALSE(Tile(i)->isBroken);
 }
 

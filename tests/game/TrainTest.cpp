@@ -18,7 +18,6 @@ struct TrainFixture : cwtest::GameFixture {
 
   void SetUp() override {
     GameFixture::SetUp();
-    engine->AddModule(std::make_unique<PhysicsModule>());
     Make<CameraBehaviour>("Camera", [](CameraBehaviour&) {});
     vehicle = &Make<PlayerController>("Vehicle", [](PlayerController&) {});
     vehicle->transform().SetPosition({0, 1, -50});

@@ -18,7 +18,6 @@ struct TrampolineFixture : cwtest::GameFixture {
 
   void SetUp() override {
     GameFixture::SetUp();
-    engine->AddModule(std::make_unique<PhysicsModule>());
     assets.Write("tramp.json", R"({"name": "Tramp", "components": [
         {"type": "TrampolineBridge", "force": 12, "plane": "Tramp/Membrane", "maxAmplitude": 2,
          "speed": 3.14159265, "fadeSpeed": 1},

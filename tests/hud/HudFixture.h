@@ -9,8 +9,8 @@
 
 #include "TestSupport.h"
 #include "engine/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/data/Describe.h"
-#include "engine/platform/Screen.h"
 #include "engine/scene/EventList.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"

@@ -14,6 +14,7 @@
 #include "game/hud/Sticker.h"
 #include "game/hud/UIAnimationHelper.h"
 #include "game/hud/UICounter.h"
+#include "game/level/LevelInfo.h"
 #include "game/vehicle/PlayerController.h"
 
 using namespace cw;
@@ -36,7 +37,7 @@ TEST_F(HudLevel, AGreatLandingAddsThreeNutsThatTheStoreKeepsAcrossASceneLoad) {
   EXPECT_EQ(Nuts()->Count(), 0);
   Frames(30);
 
-  Sticker::PlaySticker({45, -9.72f, 20});
+  Sticker::PlaySticker({45, LevelInfo::groundOffset.y, 20});
   EXPECT_EQ(Sticker::instance->stickerImage->sprite, Sticker::instance->sprites[2]) << "the Great picture";
   Frames(3 * 60);  // the pop-up and its three flights
   EXPECT_EQ(Nuts()->Count(), 3);
@@ -66,9 +67,9 @@ TEST_F(HudLevel, TheCountersShowAtTheStartOfALevelAndSlideAwayLater) {
 }
 
 TEST_F(HudLevel, EachLandingMakesItsEffectThroughThePool) {
-  Sticker::PlaySticker({30, -9.72f, 20});
+  Sticker::PlaySticker({30, LevelInfo::groundOffset.y, 20});
   Frames(2);
-  Sticker::PlaySticker({-60, -9.72f, 40});
+  Sticker::PlaySticker({-60, LevelInfo::groundOffset.y, 40});
   const auto* effects = Sticker::instance->particle ? Sticker::instance->scene().FindObjectOfType<PoolManager>() : nullptr;
   ASSERT_TRUE(effects);
   const auto* list = effects->InstancesOf(*Sticker::instance->particle);
@@ -76,7 +77,7 @@ TEST_F(HudLevel, EachLandingMakesItsEffectThroughThePool) {
   EXPECT_EQ(list->size(), 2u);
   Frames(4 * 60);
   // The vehicle left standing meanwhile is caught by the collapse, and its fall costs a nut.
-  EXPECT_EQ(Nuts()->Count(), 2 + 3 - PlayerController::nutsSpentThisRun())
+  EXPECT_EQ(Nuts()->Count(), 2 + 3 - cwtest::RunCounts().nutsSpent)
       << "the first landing's unsent nuts are credited, the second's all fly";
   for (const Ref<GameObject>& e : *list) EXPECT_FALSE(e->activeSelf()) << "back in the pool once settled";
 }

@@ -2,13 +2,14 @@
 // marker, the pulse's frames and last value, the fill's completions, the move's arrival; and
 // what happens when two of a kind overlap, the image is missing or the target goes away.
 #include "HudFixture.h"
+#include "TestTypes.h"
 #include "game/hud/UIAnimationHelper.h"
 
 using namespace cw;
 using cwtest::HudJournal;
 
 namespace cwtest {
-CW_REGISTER_COMPONENT(HudProbe);
+CW_TEST_COMPONENT(HudProbe);
 }
 
 namespace {

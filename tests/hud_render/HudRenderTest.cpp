@@ -22,6 +22,7 @@
 #include "game/hud/Sticker.h"
 #include "game/hud/UIAnimationHelper.h"
 #include "game/hud/UICounter.h"
+#include "game/level/LevelInfo.h"
 
 using namespace cw;
 
@@ -100,7 +101,7 @@ TEST_F(HudRender, TheCountersAndALandingStickerAreDrawn) {
   EXPECT_GT(icon.y, 1650);
   EXPECT_GT(Count(Canvas2(*nuts->numberView), 60, White), 20) << "its number";
 
-  Sticker::PlaySticker({30, -9.72f, 40});
+  Sticker::PlaySticker({30, LevelInfo::groundOffset.y, 40});
   engine->RunFrames(24);
   Draw("hud_sticker.png");
   const Vec2 sticker = Canvas2(*Sticker::instance->stickerImage);

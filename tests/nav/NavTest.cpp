@@ -17,6 +17,7 @@ namespace {
 struct NavFixture : ::testing::Test {
   std::unique_ptr<Engine> engine = std::make_unique<Engine>(cwtest::TestConfig());
   NavMeshSurface* surface = nullptr;
+  NavFixture() { cwtest::AddWorldModules(*engine); }
 
   Scene& scene() { return engine->scene(); }
   // A flat slab of ground (a box, so that its top is the walkable face) centred at `centre`.

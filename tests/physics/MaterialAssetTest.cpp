@@ -19,6 +19,7 @@ TEST(PhysicsMaterialAsset, ACollidersMaterialComesFromItsFileAndIsShared) {
   dir.Write("floor.json", R"({"name": "Floor", "components": [{"type": "BoxCollider", "material": "ice.json"}],
                              "children": [{"name": "Kerb", "components": [{"type": "BoxCollider", "material": "ice.json"}]}]})");
   Engine engine(cwtest::TestConfig(dir.path()));
+  cwtest::AddWorldModules(engine);
   GameObject* floor = Assets::Load<const Template>("floor.json")->Instantiate(engine.scene());
   auto* a = floor->GetComponent<BoxCollider>();
   auto* b = floor->transform().Find("Kerb")->gameObject().GetComponent<BoxCollider>();
@@ -33,6 +34,7 @@ TEST(PhysicsMaterialAsset, ABadCombineModeNamesTheFileAndTheChoices) {
   cwtest::TempDir dir;
   dir.Write("bad.json", "{\n  \"frictionCombine\": \"Mean\"\n}");
   Engine engine(cwtest::TestConfig(dir.path()));
+  cwtest::AddWorldModules(engine);
   std::string error;
   EXPECT_FALSE(Assets::TryLoad<PhysicsMaterial>("bad.json", &error));
   EXPECT_NE(error.find("bad.json:2:22: at /frictionCombine"), std::string::npos) << error;

@@ -2,11 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Codec.h"  // Assets::Load's template body
 #include "engine/data/DataError.h"
 #include "engine/platform/Platform.h"
-#include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshFilter.h"

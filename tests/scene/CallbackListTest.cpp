@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/data/Describe.h"
 #include "engine/scene/CallbackList.h"
 #include "engine/scene/Scene.h"
@@ -21,7 +22,7 @@ class Listener : public Component {
   void OnFloat(float f) { calls.push_back(tag + ".OnFloat(" + std::to_string(static_cast<int>(f * 10)) + ")"); }
   static void Describe(TypeBuilder<Listener>&) {}
 };
-CW_REGISTER_COMPONENT(Listener);
+CW_TEST_COMPONENT(Listener);
 
 struct CallbackFixture : ::testing::Test {
   Engine engine{cwtest::TestConfig()};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/data/Describe.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Physics.h"
@@ -31,7 +32,7 @@ class Thrower : public Component {
   void OnTriggerEnter(Collider&) override { Boom(); }
   static void Describe(TypeBuilder<Thrower>& d) { d.Op("Boom", &Thrower::Boom).Op("Mark", &Thrower::Mark); }
 };
-CW_REGISTER_COMPONENT(Thrower);
+CW_TEST_COMPONENT(Thrower);
 
 // Sits beside a Thrower: hears the same trigger contact after it.
 class TriggerListener : public Component {
@@ -39,7 +40,7 @@ class TriggerListener : public Component {
   void OnTriggerEnter(Collider&) override { ++marks; }
   static void Describe(TypeBuilder<TriggerListener>&) {}
 };
-CW_REGISTER_COMPONENT(TriggerListener);
+CW_TEST_COMPONENT(TriggerListener);
 
 Routine ThrowNextFrame() {
   co_await NextFrame();
@@ -121,7 +122,7 @@ class StartProbe : public Component {
   void Start() override { started = true; }
   static void Describe(TypeBuilder<StartProbe>&) {}
 };
-CW_REGISTER_COMPONENT(StartProbe);
+CW_TEST_COMPONENT(StartProbe);
 
 class LateMaker : public EngineModule {
  public:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/Engine.h"
 #include "engine/data/Describe.h"
 #include "engine/scene/Scene.h"
@@ -39,13 +40,13 @@ class Probe : public Component {
     if (f) f(*this);
   }
 };
-CW_REGISTER_COMPONENT(Probe);
+CW_TEST_COMPONENT(Probe);
 
 class EarlyProbe : public Probe {
  public:
   static void Describe(TypeBuilder<EarlyProbe>& d) { d.Base<Probe>().Order(-100); }
 };
-CW_REGISTER_COMPONENT(EarlyProbe);
+CW_TEST_COMPONENT(EarlyProbe);
 
 class ModuleProbe : public EngineModule {
  public:

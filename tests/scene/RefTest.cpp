@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/core/AppStatic.h"
 #include "engine/data/Describe.h"
 #include "engine/scene/Scene.h"
@@ -14,7 +15,7 @@ class Marker : public Component {
  public:
   static void Describe(TypeBuilder<Marker>&) {}
 };
-CW_REGISTER_COMPONENT(Marker);
+CW_TEST_COMPONENT(Marker);
 
 TEST(Ref, EmptyOnceTheTargetIsDestroyedAtFrameEnd) {
   Engine e(cwtest::TestConfig());

@@ -9,6 +9,7 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/core/PoolManager.h"
+#include "game/level/LevelInfo.h"
 #include "game/terrain/Critter.h"
 #include "game/terrain/PushByDistance.h"
 #include "game/terrain/RandomColor.h"
@@ -49,7 +50,7 @@ struct CritterFixture : cwtest::TerrainFixture {
     vehicle = &Make<PlayerController>("Vehicle", [](PlayerController&) {});
   }
   GameObject* Animal(float x, float z) {
-    Vec3 p{x, -9.72f + ground->Height(x, z), z};
+    Vec3 p{x, LevelInfo::groundOffset.y + ground->Height(x, z), z};
     return PoolManager::Create(*goat, p);
   }
 };

@@ -3,6 +3,7 @@
 #include "TerrainFixture.h"
 #include "engine/physics/BoxCollider.h"
 #include "game/core/PoolManager.h"
+#include "game/level/LevelInfo.h"
 #include "game/terrain/GroundCleaner.h"
 
 using namespace cw;
@@ -104,7 +105,7 @@ TEST_F(CleanerFixture, FlatteningFollowsTheBoxAcrossTheBorder) {
     if (c.cleanNoise) {
       // The box's bottom (-10 in the world) is 0.28 below the tiles' base.
       bool found = false;
-      for (float h : after[0]) found |= std::abs(h - (-10 + 9.72f)) < 1e-4f;
+      for (float h : after[0]) found |= std::abs(h - (-10 - LevelInfo::groundOffset.y)) < 1e-4f;
       EXPECT_TRUE(found);
     }
   }

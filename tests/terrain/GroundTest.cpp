@@ -11,6 +11,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/time/Time.h"
 #include "game/core/PoolManager.h"
+#include "game/level/LevelInfo.h"
 
 using namespace cw;
 
@@ -19,7 +20,9 @@ namespace {
 using cwtest::LogCapture;
 using cwtest::TerrainFixture;
 
-constexpr float kBase = -9.72f;
+constexpr float kBase = LevelInfo::groundOffset.y;
+// The ground level the game's rules give (the terrain's base height).
+static_assert(kBase == -9.72f);
 
 TEST_F(TerrainFixture, TileCountNamesAndPositionsFollowTheLevelLength) {
   struct Case {

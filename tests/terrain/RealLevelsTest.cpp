@@ -48,7 +48,6 @@ TEST(RealLevels, EveryLocationLaysAFinishedGround) {
     headless.mode = PlatformMode::Headless;
     std::string error;
     ASSERT_TRUE(InstallPlatform(engine, headless, error)) << error;
-    engine.AddModule(std::make_unique<PhysicsModule>());
     engine.store().SetInt("level", level);
     ASSERT_TRUE(engine.LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine.LoadSceneNow(0, &error)) << error;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "TestTypes.h"
 #include "engine/data/Describe.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Scheduler.h"
@@ -18,7 +19,7 @@ class Counter : public Component {
   void Note(int v) { log.push_back(std::to_string(v)); }
   static void Describe(TypeBuilder<Counter>& d) { d.Op("Tick", &Counter::Tick).Op("Note", &Counter::Note); }
 };
-CW_REGISTER_COMPONENT(Counter);
+CW_TEST_COMPONENT(Counter);
 
 struct SchedulerFixture : ::testing::Test {
   Engine engine{cwtest::TestConfig()};  // 0.02 s frames

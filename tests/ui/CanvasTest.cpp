@@ -2,6 +2,7 @@
 // the canvas hands to drawing.
 #include <gtest/gtest.h>
 
+#include "TestTypes.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
 #include "engine/ui/CanvasDrawList.h"
@@ -185,7 +186,7 @@ class PointerLog : public Component {
   void OnPointerExit(const PointerEventData&) override { events.push_back("exit " + gameObject().name()); }
   static void Describe(TypeBuilder<PointerLog>&) {}
 };
-CW_REGISTER_COMPONENT(PointerLog);
+CW_TEST_COMPONENT(PointerLog);
 
 struct PointerCase {
   const char* name;

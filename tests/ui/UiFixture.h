@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/core/Screen.h"
 #include "engine/input/InputModule.h"
-#include "engine/platform/Screen.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
@@ -28,6 +28,7 @@ class UiScene {
   explicit UiScene(int width = 1080, int height = 1920) : engine(TestConfig()) {
     cw::Screen::SetSize(width, height);
     engine.AddModule(std::make_unique<cw::InputModule>());
+    cw::CanvasModule::Get(engine);
     canvasObject = engine.scene().CreateObject("Canvas");
     canvas = &canvasObject->AddComponent<cw::Canvas>();
   }

@@ -4,6 +4,7 @@
 
 #include "TestSupport.h"
 #include "engine/scene/Scene.h"
+#include "engine/time/Scheduler.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -194,9 +195,14 @@ TEST_F(FaderFixture, DisableSafetyOfAFaderThatIsGoneDoesNothing) {
   Fader& f = Make();
   f.FadeOff(1);
   f.DisableSafety();
+  const size_t routines = engine.scheduler().runningRoutines();
+  ASSERT_GT(routines, 0u) << "the fade and the safety wait run";
+  cwtest::LogCapture log;
   GameObject::DestroyImmediate(&f.gameObject());
   Run(1.5f);
-  SUCCEED();
+  // The guard around hooks and routines logs what fails; nothing may have failed.
+  EXPECT_TRUE(log.lines.empty()) << log.lines.front();
+  EXPECT_EQ(engine.scheduler().runningRoutines(), 0u) << "its routines ended with it";
 }
 
 TEST_F(FaderFixture, WithoutAGraphicEveryRequestIsIgnored) {

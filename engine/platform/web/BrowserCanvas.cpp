@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/core/Screen.h"
 #include "engine/platform/AppFocus.h"
-#include "engine/platform/Screen.h"
 
 namespace cw {
 

@@ -9,11 +9,11 @@
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/input/InputModule.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformCommon.h"
-#include "engine/platform/Screen.h"
 #include "engine/platform/web/BrowserCanvas.h"
 #include "engine/platform/web/BrowserStorage.h"
 #include "engine/render/gl/GlDevice.h"
