@@ -15,6 +15,9 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Screen.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Joystick.h"
@@ -126,19 +129,24 @@ Json ReadWatch(Engine& engine, const std::string& path) {
 }
 
 Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& script, int maxFrames) {
+  return PlayRun(engine, opt, script, maxFrames, nullptr);
+}
+
+Json PlayRun(Engine& engine, const AppOptions& opt, const InputScript& script, int maxFrames, RenderModule* drawn) {
   // Without --frames each level played gets ten minutes of game time; --frames caps the run.
   constexpr double kLevelSeconds = 10 * 60;
-  const long long levelCap = maxFrames > 0 ? 0 : std::llround(std::ceil(kLevelSeconds / engine.config().frameTime));
+  const long long levelCap = maxFrames > 0 || drawn ? 0 : std::llround(std::ceil(kLevelSeconds / engine.config().frameTime));
 
   ScriptedInput* input = Input::script();
   const std::vector<ScriptEvent>& events = script.events;
   // A recording is played as the player gave it: nothing forced, shown or tapped for it.
   const bool recorded = script.recorded.has_value() && !opt.idle;
   // A script that steers drives like a player in the window: no forced movement then.
-  bool steers = !recorded && std::any_of(events.begin(), events.end(), [](const ScriptEvent& e) { return e.joystick.has_value(); });
-  bool forced = !opt.idle && !steers && !recorded && !opt.autopilot;
+  // A drawn run (--screenshot) plays only what it is given: its frames end it, nothing else.
+  bool steers = !drawn && !recorded && std::any_of(events.begin(), events.end(), [](const ScriptEvent& e) { return e.joystick.has_value(); });
+  bool forced = !drawn && !opt.idle && !steers && !recorded && !opt.autopilot;
   // Without a script (or when idle) the runner plays the start screen and the results itself.
-  bool autoTaps = (opt.inputFile.empty() || opt.idle) && !opt.autopilot;
+  bool autoTaps = !drawn && (opt.inputFile.empty() || opt.idle) && !opt.autopilot;
   Thumb thumb;
   ScriptPlayer player{events, thumb};
   std::optional<Autopilot> autopilot;
@@ -148,7 +156,10 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   int scenes = -1;
   long long levelStartFrame = 0;
   LevelStats stats;
-  double sumMs = 0, maxMs = 0;
+  double sumMs = 0, maxMs = 0, physicsMs = 0;
+  long long drawCalls = 0, triangles = 0;
+  int drawCallsMax = 0;
+  PhysicsModule* physics = engine.GetModule<PhysicsModule>();
   long long frames = 0;  // many levels in a row may pass an int's range
   int completionsAtStart = LevelManager::completionsThisRun();
   const int fallsAtStart = PlayerController::fallsThisRun();
@@ -198,11 +209,23 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
       else if (forced && Autopilot::PlayStarted() && !ResultsTab::LevelCompleted()) p->SetForcedMovement(true);
     }
     LevelStats before = Snapshot(stats);
+    const double stepMs0 = physics ? physics->stepMsTotal() : 0;
     double t0 = NowMs();
-    engine.Frame();
+    if (drawn) {
+      if (maxFrames > 0 && frames == maxFrames - 1) drawn->RequestCapture();
+      engine.Frame(engine.config().frameTime);
+    } else {
+      engine.Frame();
+    }
     double ms = NowMs() - t0;
     sumMs += ms;
     maxMs = std::max(maxMs, ms);
+    if (physics) physicsMs += physics->stepMsTotal() - stepMs0;
+    if (drawn) {
+      drawCalls += drawn->stats().drawCalls;
+      triangles += drawn->stats().triangles;
+      drawCallsMax = std::max(drawCallsMax, drawn->stats().drawCalls);
+    }
     if (Autopilot::PlayStarted() && !ResultsTab::LevelCompleted())
       if (std::optional<double> lead = LeadOverCollapse()) margin = std::min(margin, *lead);
     if (LevelManager::completionsThisRun() - completionsAtStart > levelsDone) {
@@ -210,7 +233,7 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
       stats = before;  // the finished level's figures, from just before its end
       stats.reachedEnd = true;
       if (ResultsTab* r = ResultsTab::instance.Get(); r && r->completed()) stars = r->starValue();
-      if (levelsDone >= opt.levels) {
+      if (levelsDone >= opt.levels && !drawn) {
         ++frames;
         break;
       }
@@ -219,6 +242,7 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
     if (!ResultsTab::LevelCompleted()) stats = Snapshot(stats);
     if (PlayerController::failuresThisRun() > failuresAtStart) {  // out of nuts: the level is lost
       failed = true;
+      if (drawn) continue;
       ++frames;
       break;
     }
@@ -254,6 +278,12 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   out["rescued"] = stats.rescued;
   out["margin"] = std::isfinite(margin) ? Json(margin) : Json(nullptr);
   out["muted"] = Audio::muted();
+  out["physicsMsMean"] = frames ? physicsMs / static_cast<double>(frames) : 0.0;
+  if (drawn) {
+    out["drawCallsMean"] = frames ? static_cast<double>(drawCalls) / static_cast<double>(frames) : 0.0;
+    out["drawCallsMax"] = drawCallsMax;
+    out["trianglesMean"] = frames ? static_cast<double>(triangles) / static_cast<double>(frames) : 0.0;
+  }
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);
@@ -269,13 +299,22 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const InputScript& sc
   return 0;
 }
 
-int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const InputScript& script) {
-  Thumb thumb;
-  ScriptPlayer player{script.events, thumb};
-  return RunPlatform(engine, platform, [&] {
-    if (ScriptedInput* in = Input::script()) thumb.BeginFrame(*in);
-    player.BeforeFrame(Input::script(), engine, engine.time().time, false);
-  });
+int RunScreenshotGame(Engine& engine, const AppOptions& opt, const PlatformOptions& platform, const InputScript& script) {
+  RenderModule* render = engine.GetModule<RenderModule>();
+  if (render == nullptr || !render->hasDevice()) {
+    Log::Error("--screenshot: the platform was not installed with a GL device");
+    return 1;
+  }
+  const Json out = PlayRun(engine, opt, script, platform.frames, render);
+  const std::vector<uint8_t> pixels = render->TakeCapture();
+  if (pixels.empty()) {
+    Log::Error("--screenshot: no frame was drawn");
+    return 1;
+  }
+  if (!PngWriter::Write(platform.screenshotPath, render->captureWidth(), render->captureHeight(), pixels)) return 1;
+  std::fflush(stderr);
+  std::printf("%s\n", out.dump().c_str());
+  return 0;
 }
 
 }  // namespace cw

@@ -18,6 +18,7 @@ void PhysicsModule::OnSceneLoaded(Scene&) { system_->EndUnload(); }
 
 size_t PhysicsModule::colliderCount() const { return system_->colliderCount(); }
 size_t PhysicsModule::bodyCount() const { return system_->bodyCount(); }
+double PhysicsModule::stepMsTotal() const { return system_->world().stepMsTotal(); }
 
 PhysicsModule* PhysicsModule::Find() {
   return Engine::HasCurrent() ? Engine::Current().GetModule<PhysicsModule>() : nullptr;

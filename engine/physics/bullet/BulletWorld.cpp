@@ -1,6 +1,7 @@
 #include "engine/physics/bullet/BulletWorld.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace cw::bullet {
 namespace {
@@ -231,7 +232,9 @@ void BulletWorld::Step(float dt, std::vector<BodyProxy*>& moved) {
     }
   }
   moved_.clear();
+  const auto t0 = std::chrono::steady_clock::now();
   world_->stepSimulation(dt, 0, dt);
+  stepMsTotal_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   for (BodyProxy* p : moved_) {
     btRigidBody* rb = p->rigid();
     if (rb->isActive() && rb->getCenterOfMassPosition().y() < kKillHeight) {
