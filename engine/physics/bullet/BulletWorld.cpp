@@ -160,16 +160,15 @@ void BulletWorld::Add(BodyProxy& body) {
   NoteTreeChange();
 }
 
-void BulletWorld::UpdateBox(btCollisionObject& o) {
-  world_->updateSingleAabb(&o);
-  NoteTreeChange();
-}
+// A moved box leaves the tree of resting objects for the small tree of moving ones and comes back
+// later, one leaf at a time into a tree that stays balanced: moves never call for a rebuild.
+void BulletWorld::UpdateBox(btCollisionObject& o) { world_->updateSingleAabb(&o); }
 
-// Bullet's box tree takes one leaf at a time, next to the nearest one: objects laid out in a row (a
+// Bullet's box tree takes one leaf at a time, next to the nearest one: objects added in a row (a
 // road of tiles) make it a chain as deep as the row is long, and every query, insertion and pair
-// search then walks the whole row. It is rebuilt balanced whenever as many boxes came or moved as it
-// held at the last rebuild (a level's load rebuilds it a few times, at doubling sizes), and once
-// more when they have moved into the tree of resting objects, which takes them one at a time again.
+// search then walks the whole row. It is rebuilt balanced whenever as many boxes came as it held at
+// the last rebuild (a level's load rebuilds it a few times, at doubling sizes), and once more when
+// they have moved into the tree of resting objects, which takes them one at a time again.
 void BulletWorld::NoteTreeChange() {
   int leaves = broadphase_->m_sets[0].m_leaves + broadphase_->m_sets[1].m_leaves;
   if (++treeChanges_ < std::max(kRebalanceMin, std::min(balancedLeaves_, leaves))) return;

@@ -82,7 +82,7 @@ class BulletWorld {
   std::unique_ptr<Filter> filter_;
   std::array<uint32_t, 32> layerMasks_;
   std::vector<BodyProxy*> moved_;  // filled by the bodies' motion states during a step
-  int treeChanges_ = 0;             // boxes added or moved since the broadphase was last rebalanced
+  int treeChanges_ = 0;             // boxes added since the broadphase was last rebalanced
   int balancedLeaves_ = 0;          // its size then
   int rebalanceIn_ = -1;            // steps until it is rebalanced again; -1: not planned
   btVector3 gravity_{0, -9.81f, 0};
