@@ -1,5 +1,6 @@
 #pragma once
 // A named node of a scene: a transform, components, children, a layer and an active flag.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -42,8 +43,12 @@ class GameObject : public Handled {
    protected:
     virtual ~Watcher() = default;
   };
-  Watcher* watcher() const { return watcher_; }
-  void SetWatcher(Watcher* w) { watcher_ = w; }
+  // A few systems may watch one object (physics, culling); false when all places are taken.
+  static constexpr size_t kMaxWatchers = 4;
+  bool AddWatcher(Watcher* w);
+  void RemoveWatcher(const Watcher* w);
+  bool HasWatcher(const Watcher* w) const;
+  void NotifyWatchers();
 
   // Adds a component of type T; its Awake and OnEnable run now if the object is active.
   template <class T>
@@ -111,8 +116,9 @@ class GameObject : public Handled {
   Scene* scene_;
   std::string name_;
   Transform transform_;
+  // Before the components: a component leaving in its destructor still finds its place here.
+  std::array<Watcher*, kMaxWatchers> watchers_{};
   std::vector<std::unique_ptr<Component>> components_;
-  Watcher* watcher_ = nullptr;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

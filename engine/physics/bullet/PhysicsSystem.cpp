@@ -35,11 +35,11 @@ PhysicsSystem::~PhysicsSystem() {
   // Components that outlive the module (not expected: the scene goes first) must not point at us.
   for (auto& c : colliders_) {
     c->collider->proxy_ = nullptr;
-    c->collider->gameObject().SetWatcher(nullptr);
+    c->collider->gameObject().RemoveWatcher(this);
   }
   for (auto& b : bodies_) {
     b->rigidbody->proxy_ = nullptr;
-    b->rigidbody->gameObject().SetWatcher(nullptr);
+    b->rigidbody->gameObject().RemoveWatcher(this);
   }
   for (auto& b : bodies_) world_.Remove(*b);
   for (auto& c : colliders_)
@@ -83,15 +83,15 @@ void PhysicsSystem::ObjectChanged(GameObject& o) {
   }
 }
 
-void PhysicsSystem::Watch(GameObject& o) { o.SetWatcher(this); }
+void PhysicsSystem::Watch(GameObject& o) { o.AddWatcher(this); }
 
 void PhysicsSystem::Unwatch(GameObject& o) {
-  if (o.watcher() != this) return;
+  if (!o.HasWatcher(this)) return;
   for (auto& comp : o.components()) {
     if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_) return;
     if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->proxy_) return;
   }
-  o.SetWatcher(nullptr);
+  o.RemoveWatcher(this);
 }
 
 void PhysicsSystem::Register(Collider& c) {
