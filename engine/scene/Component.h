@@ -33,6 +33,8 @@ class Component : public Handled {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const { return enabledEffective_; }
+  // Destruction was asked for: the component goes at the end of the frame.
+  bool isDestroying() const { return destroying_; }
   const TypeDesc* type() const { return type_; }
   std::string_view typeName() const;
 

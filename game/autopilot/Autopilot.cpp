@@ -163,12 +163,10 @@ void Autopilot::NewScene(int scenes) {
 void Autopilot::FindCars(Engine& engine) {
   if (lookAge_-- > 0) return;
   lookAge_ = kLookRefresh;
-  std::vector<GrabObject*> cars;
-  engine.scene().FindObjectsOfType(cars);
-  cars_.assign(cars.begin(), cars.end());
-  std::vector<Human*> humans;
-  engine.scene().FindObjectsOfType(humans);
-  humans_.assign(humans.begin(), humans.end());
+  GrabObject::ActiveCars(engine.scene(), foundCars_, order_);
+  cars_.assign(foundCars_.begin(), foundCars_.end());
+  Human::ActiveHumans(engine.scene(), foundHumans_, order_);
+  humans_.assign(foundHumans_.begin(), foundHumans_.end());
 }
 
 bool Autopilot::Throwable(const GrabObject& car) {

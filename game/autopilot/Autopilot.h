@@ -13,6 +13,7 @@
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/TreeOrder.h"
 #include "game/autopilot/Thumb.h"
 
 namespace cw {
@@ -97,6 +98,9 @@ class Autopilot {
   // The scene's cars, humans and stick, looked up again now and then rather than every frame.
   std::vector<Ref<GrabObject>> cars_;
   std::vector<Ref<Human>> humans_;
+  std::vector<GrabObject*> foundCars_;  // room for the look-ups
+  std::vector<Human*> foundHumans_;
+  TreeOrder order_;
   // The cars standing on the road this frame, with the boxes round their colliders.
   struct Standing {
     Ref<GrabObject> car;

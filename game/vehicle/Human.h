@@ -16,6 +16,8 @@ namespace cw {
 class Animator;
 class GrabObject;
 class HumanAnchor;
+class Scene;
+class TreeOrder;
 class Template;
 
 class Human : public Component, public IPool {
@@ -50,7 +52,11 @@ class Human : public Component, public IPool {
   void Awake() override;
   void Start() override;
   void Update() override;
+  ~Human() override;
   static void Describe(TypeBuilder<Human>& d);
+
+  // The humans of `scene` on active objects, as FindObjectsOfType lists them, into `out`.
+  static void ActiveHumans(const Scene& scene, std::vector<Human*>& out, TreeOrder& order);
 
  private:
   void Unsubscribe();
