@@ -68,8 +68,10 @@ void CullGrid::Unplace(MeshRenderer& r) {
 void CullGrid::Add(MeshRenderer& r) {
   if (r.cullPlace_ != kNone) return;
   r.changedAt_ = frame_;
-  Place(r, kMoving);
   ++count_;
+  // Told of its moves: it rests at once, and is looked at only when the view comes near.
+  if (r.watched_) Rest(r);
+  else Place(r, kMoving);
 }
 
 void CullGrid::Remove(MeshRenderer& r) {
