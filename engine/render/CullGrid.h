@@ -37,6 +37,8 @@ class CullGrid {
   void Cull(const Scene* scene, const Frustum* frustum, float zMin, float zMax, std::vector<MeshRenderer*>& visible);
 
   size_t size() const { return count_; }
+  // The renderers the last Cull found in view (less those switched off since).
+  const std::vector<MeshRenderer*>& visible() const { return lastVisible_; }
   // Renderers looked at by the last Cull.
   size_t visited() const { return visited_; }
 
