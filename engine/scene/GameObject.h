@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -14,6 +15,28 @@
 namespace cw {
 
 const TypeDesc* FindTypeDesc(const std::type_info& type);
+
+// dynamic_cast<T*>, remembered per concrete type: a failed cast compares type names, and the
+// scene's look-ups make a great many. The first few dozen concrete types met are remembered.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (!std::is_base_of_v<Component, T>) {
+    return dynamic_cast<T*>(c);
+  } else {
+    struct Seen {
+      const std::type_info* type;
+      bool is;
+    };
+    static std::array<Seen, 48> seen{};
+    static size_t count = 0;
+    const std::type_info* type = &typeid(*c);
+    for (size_t i = 0; i < count; ++i)
+      if (seen[i].type == type) return seen[i].is ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (count < seen.size()) seen[count++] = {type, t != nullptr};
+    return t;
+  }
+}
 
 class GameObject : public Handled {
  public:
@@ -66,14 +89,14 @@ class GameObject : public Handled {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroying_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
       if (!c->destroying_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
   }
   // Self first, then descendants depth first in child order.
   template <class T>
