@@ -56,6 +56,8 @@ void GameObject::NotifyWatchers() {
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active || destroying_) return;
   activeSelf_ = active;
+  for (Watcher* w : watchers_)
+    if (w) w->ActiveSelfChanged(*this);
   scene_->RefreshActivation(*this);
 }
 

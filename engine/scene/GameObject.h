@@ -62,6 +62,8 @@ class GameObject : public Handled {
   class Watcher {
    public:
     virtual void ObjectChanged(GameObject& object) = 0;
+    // Its own active flag was switched (before the hooks of what that switches on or off run).
+    virtual void ActiveSelfChanged(GameObject&) {}
 
    protected:
     virtual ~Watcher() = default;
