@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -102,6 +103,7 @@ TEST_P(Allocations, SteadyFramesWithTheAutopilotAllocateNoMoreThanTheirCeiling) 
   play(kFrames);
   const double perFrame = static_cast<double>(allocations.load() - before) / kFrames;
   RecordProperty("allocationsPerFrame", std::to_string(perFrame));
+  std::printf("%s: %.2f allocations per frame\n", c.name, perFrame);
   EXPECT_LE(perFrame, c.perFrameAtMost);
   EXPECT_EQ(engine->scenesLoaded(), 1) << "the level was played, not left";
 }

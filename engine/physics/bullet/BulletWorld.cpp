@@ -8,6 +8,8 @@ namespace {
 
 // The broadphase is rebuilt after as many boxes came or moved as it held, and at least this many.
 constexpr int kRebalanceMin = 256;
+// Contact manifolds and collision algorithms kept in Bullet's pools.
+constexpr int kContactPool = 16384;
 // Boxes move into the broadphase's tree of resting objects two steps after they last moved.
 constexpr int kStepsToSettle = 3;
 
@@ -69,7 +71,11 @@ class BulletWorld::Motion : public btMotionState {
 };
 
 BulletWorld::BulletWorld() {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Pools large enough for a full level's contacts: past them Bullet allocates each new pair.
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kContactPool;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kContactPool;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
