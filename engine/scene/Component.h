@@ -72,6 +72,7 @@ class Component : public Handled {
  private:
   friend class GameObject;
   friend class Scene;
+  friend class Scheduler;
 
   GameObject* owner_ = nullptr;
   const TypeDesc* type_ = nullptr;
@@ -83,6 +84,7 @@ class Component : public Handled {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroying_ = false;
+  bool hadRoutines_ = false;  // a routine was started for it: stopping it has routines to look for
 };
 
 // Which per-frame hooks a type overrides, so the frame loop only visits those.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
@@ -27,10 +28,10 @@ Scene::~Scene() { Unload(); }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   auto* o = new GameObject(*this, std::move(name));
+  roots_.push_back(o);  // moved under its parent from the back of the roots
   if (parent) {
     o->transform().SetParent(parent, false);
   } else {
-    roots_.push_back(o);
     RefreshActivation(*o);
   }
   return o;
@@ -39,10 +40,9 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 GameObject* Scene::CreateObjectForBuild(std::string name, Transform* parent) {
   auto* o = new GameObject(*this, std::move(name));
   o->constructing_ = true;
-  if (parent)
-    o->transform().SetParent(parent, false);
-  else
-    roots_.push_back(o);
+  // A root first, as every new object is: moving it under its parent then finds it at the back.
+  roots_.push_back(o);
+  if (parent) o->transform().SetParent(parent, false);
   return o;
 }
 
@@ -53,8 +53,9 @@ void Scene::FinishBuild(const std::vector<GameObject*>& roots) {
 }
 
 void Scene::RemoveRoot(GameObject& o) {
-  auto it = std::find(roots_.begin(), roots_.end(), &o);
-  if (it != roots_.end()) roots_.erase(it);
+  // From the back: an object built under a parent was a root for a moment, the newest one.
+  auto it = std::find(roots_.rbegin(), roots_.rend(), &o);
+  if (it != roots_.rend()) roots_.erase(std::next(it).base());
 }
 
 int Scene::RootIndex(const GameObject& o) const {
