@@ -304,7 +304,7 @@ void BM_Goals(benchmark::State& state) {
   }
   fs::remove_all(dir);
 }
-BENCHMARK(BM_Goals)->Arg(1000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Goals)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
