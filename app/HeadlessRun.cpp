@@ -17,6 +17,9 @@
 #include "engine/input/Input.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/platform/Platform.h"
+#include "engine/physics/PhysicsModule.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Joystick.h"
@@ -100,19 +103,24 @@ Json ReadWatch(Engine& engine, const std::string& path) {
 }
 
 Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& script, int maxFrames) {
+  return PlayRun(engine, opt, script, maxFrames, nullptr);
+}
+
+Json PlayRun(Engine& engine, const AppOptions& opt, const InputScript& script, int maxFrames, RenderModule* drawn) {
   // Without --frames each level played gets ten minutes of game time; --frames caps the run.
   constexpr double kLevelSeconds = 10 * 60;
-  const long long levelCap = maxFrames > 0 ? 0 : std::llround(std::ceil(kLevelSeconds / engine.config().frameTime));
+  const long long levelCap = maxFrames > 0 || drawn ? 0 : std::llround(std::ceil(kLevelSeconds / engine.config().frameTime));
 
   ScriptedInput* input = Input::script();
   const std::vector<ScriptEvent>& events = script.events;
   // A recording is played as the player gave it: nothing forced, shown or tapped for it.
   const bool recorded = script.recorded.has_value() && !opt.idle;
   // A script that steers drives like a player in the window: no forced movement then.
-  bool steers = !recorded && std::any_of(events.begin(), events.end(), [](const ScriptEvent& e) { return e.joystick.has_value(); });
-  bool forced = !opt.idle && !steers && !recorded && !opt.autopilot;
+  // A drawn run (--screenshot) plays only what it is given: its frames end it, nothing else.
+  bool steers = !drawn && !recorded && std::any_of(events.begin(), events.end(), [](const ScriptEvent& e) { return e.joystick.has_value(); });
+  bool forced = !drawn && !opt.idle && !steers && !recorded && !opt.autopilot;
   // Without a script (or when idle) the runner plays the start screen and the results itself.
-  bool autoTaps = (opt.inputFile.empty() || opt.idle) && !opt.autopilot;
+  bool autoTaps = !drawn && (opt.inputFile.empty() || opt.idle) && !opt.autopilot;
   Thumb thumb;
   ScriptPlayer player{events, thumb};
   std::optional<Autopilot> autopilot;
@@ -122,7 +130,10 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   int scenes = -1;
   long long levelStartFrame = 0;
   LevelStats stats;
-  double sumMs = 0, maxMs = 0;
+  double sumMs = 0, maxMs = 0, physicsMs = 0;
+  long long drawCalls = 0, triangles = 0;
+  int drawCallsMax = 0;
+  PhysicsModule* physics = engine.GetModule<PhysicsModule>();
   long long frames = 0;  // many levels in a row may pass an int's range
   const RunStats& run = RunStats::Of(engine);
   const RunStats::Counts atStart = run.run();
@@ -175,11 +186,23 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
     if (steers) LevelProbe::SetForcedMovement(false);
     else if (forced && Autopilot::PlayStarted() && !LevelProbe::LevelCompleted()) LevelProbe::SetForcedMovement(true);
     LevelStats before = Snapshot(stats, run);
+    const double stepMs0 = physics ? physics->stepMsTotal() : 0;
     double t0 = NowMs();
-    engine.Frame();
+    if (drawn) {
+      if (maxFrames > 0 && frames == maxFrames - 1) drawn->RequestCapture();
+      engine.Frame(engine.config().frameTime);
+    } else {
+      engine.Frame();
+    }
     double ms = NowMs() - t0;
     sumMs += ms;
     maxMs = std::max(maxMs, ms);
+    if (physics) physicsMs += physics->stepMsTotal() - stepMs0;
+    if (drawn) {
+      drawCalls += drawn->stats().drawCalls;
+      triangles += drawn->stats().triangles;
+      drawCallsMax = std::max(drawCallsMax, drawn->stats().drawCalls);
+    }
     if (LevelProbe::MaskClosed()) {
       blackRun += engine.time().deltaTime;
       blackSeconds = std::max(blackSeconds, blackRun);
@@ -194,7 +217,7 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
       stats = before;  // the finished level's figures, from just before its end
       stats.reachedEnd = true;
       if (Json s = LevelProbe::Stars(); !s.is_null()) stars = s;
-      if (levelsDone >= opt.levels) {
+      if (levelsDone >= opt.levels && !drawn) {
         ++frames;
         break;
       }
@@ -203,6 +226,7 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
     if (!LevelProbe::LevelCompleted()) stats = Snapshot(stats, run);
     if (run.run().failures > atStart.failures) {  // out of nuts: the level is lost
       failed = true;
+      if (drawn) continue;
       ++frames;
       break;
     }
@@ -240,6 +264,12 @@ Json PlayHeadless(Engine& engine, const AppOptions& opt, const InputScript& scri
   out["muted"] = Audio::muted();
   out["blackSeconds"] = blackSeconds;
   out["startScreenSeconds"] = startScreenSeconds ? Json(*startScreenSeconds) : Json(nullptr);
+  out["physicsMsMean"] = frames ? physicsMs / static_cast<double>(frames) : 0.0;
+  if (drawn) {
+    out["drawCallsMean"] = frames ? static_cast<double>(drawCalls) / static_cast<double>(frames) : 0.0;
+    out["drawCallsMax"] = drawCallsMax;
+    out["trianglesMean"] = frames ? static_cast<double>(triangles) / static_cast<double>(frames) : 0.0;
+  }
   if (!opt.watches.empty()) {
     Json w = Json::object();
     for (auto& path : opt.watches) w[path] = ReadWatch(engine, path);
@@ -255,13 +285,22 @@ int RunHeadlessGame(Engine& engine, const AppOptions& opt, const InputScript& sc
   return 0;
 }
 
-int RunScreenshotScript(Engine& engine, const PlatformOptions& platform, const InputScript& script) {
-  Thumb thumb;
-  ScriptPlayer player{script.events, thumb};
-  return RunPlatform(engine, platform, [&] {
-    if (ScriptedInput* in = Input::script()) thumb.BeginFrame(*in);
-    player.BeforeFrame(Input::script(), engine, engine.time().unscaledTime, false);
-  });
+int RunScreenshotGame(Engine& engine, const AppOptions& opt, const PlatformOptions& platform, const InputScript& script) {
+  RenderModule* render = engine.GetModule<RenderModule>();
+  if (render == nullptr || !render->hasDevice()) {
+    Log::Error("--screenshot: the platform was not installed with a GL device");
+    return 1;
+  }
+  const Json out = PlayRun(engine, opt, script, platform.frames, render);
+  const std::vector<uint8_t> pixels = render->TakeCapture();
+  if (pixels.empty()) {
+    Log::Error("--screenshot: no frame was drawn");
+    return 1;
+  }
+  if (!PngWriter::Write(platform.screenshotPath, render->captureWidth(), render->captureHeight(), pixels)) return 1;
+  std::fflush(stderr);
+  std::printf("%s\n", out.dump().c_str());
+  return 0;
 }
 
 }  // namespace cw

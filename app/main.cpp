@@ -129,8 +129,8 @@ int main(int argc, char** argv) {
   int code = 0;
   if (platform.mode == PlatformMode::Headless) {
     code = RunHeadlessGame(engine, opt, script, platform.frames);
-  } else if (platform.mode == PlatformMode::Screenshot && !opt.inputFile.empty()) {
-    code = RunScreenshotScript(engine, platform, script);
+  } else if (platform.mode == PlatformMode::Screenshot) {
+    code = RunScreenshotGame(engine, opt, platform, script);
   } else {
     // Held by the frame callback: in a browser the loop outlives this function's stack.
     std::shared_ptr<Autopilot> pilot = opt.autopilot ? std::make_shared<Autopilot>() : nullptr;

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <vector>
+#include <algorithm>
 
 #include "app/RunStats.h"
 #include "engine/Engine.h"
@@ -14,6 +17,8 @@
 #include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "game/level/LevelInfo.h"
+#include "game/level/LevelManager.h"
 
 namespace cwbench {
 
@@ -49,5 +54,40 @@ inline std::unique_ptr<LevelRun> MakeLevelRun(int level, cw::PlatformMode mode, 
 
 // The counts of the running Engine's run.
 inline const cw::RunStats::Counts& RunCounts() { return cw::RunStats::Of(cw::Scene::RequireActive().engine()).run(); }
+
+// The catalogue entries the benchmarks measure, picked from the catalogue itself: the longest
+// (most tiles) and the fullest (most kinds of tile, then most cars, then most tiles).
+struct CatalogueLevels {
+  int longest = 0, fullest = 0;
+  size_t longestTiles = 0, fullestKinds = 0;
+};
+
+inline const CatalogueLevels& PickLevels() {
+  static const CatalogueLevels picked = [] {
+    CatalogueLevels p;
+    auto run = MakeLevelRun(0, cw::PlatformMode::Headless, "cw-bench-catalogue");
+    if (!run->engine->LoadSceneNow(0) || !cw::LevelManager::instance) return p;
+    const auto& levels = cw::LevelManager::instance->levels;
+    size_t bestCars = 0, bestTiles = 0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+      if (!levels[i]) continue;
+      const cw::LevelInfo& l = *levels[i];
+      std::vector<const cw::Template*> kinds;
+      for (const auto& t : l.tiles)
+        if (std::find(kinds.begin(), kinds.end(), t.get()) == kinds.end()) kinds.push_back(t.get());
+      if (l.tiles.size() > p.longestTiles) {
+        p.longestTiles = l.tiles.size();
+        p.longest = static_cast<int>(i);
+      }
+      const auto key = std::make_tuple(kinds.size(), l.cars.size(), l.tiles.size());
+      if (key > std::make_tuple(p.fullestKinds, bestCars, bestTiles)) {
+        std::tie(p.fullestKinds, bestCars, bestTiles) = key;
+        p.fullest = static_cast<int>(i);
+      }
+    }
+    return p;
+  }();
+  return picked;
+}
 
 }  // namespace cwbench

@@ -1,6 +1,8 @@
 // Level start and per-frame cost of the real level scene, headless (physics and logic).
 #include <benchmark/benchmark.h>
 
+#include "bench/LevelRun.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -16,6 +18,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
+#include "engine/input/Input.h"
+#include "engine/render/RenderModule.h"
+#include "game/autopilot/Autopilot.h"
 #include "game/level/LevelInfo.h"
 #include "game/level/LevelManager.h"
 #include "game/road/Road.h"
@@ -23,11 +28,41 @@
 
 using namespace cw;
 
+// Every heap allocation of this program is counted, for the allocation goal.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
+static long long gAllocations = 0;
+extern "C" void* malloc(size_t n) {
+  ++gAllocations;
+  return __libc_malloc(n);
+}
+extern "C" void* calloc(size_t a, size_t b) {
+  ++gAllocations;
+  return __libc_calloc(a, b);
+}
+extern "C" void* realloc(void* p, size_t n) {
+  ++gAllocations;
+  return __libc_realloc(p, n);
+}
+extern "C" int posix_memalign(void** p, size_t a, size_t n) {
+  ++gAllocations;
+  *p = __libc_memalign(a, n);
+  return *p ? 0 : 12;
+}
+extern "C" void* aligned_alloc(size_t a, size_t n) {
+  ++gAllocations;
+  return __libc_memalign(a, n);
+}
+extern "C" void free(void* p) { __libc_free(p); }
+
 namespace {
 
 const RunStats::Counts& RunCounts() { return RunStats::Of(Scene::RequireActive().engine()).run(); }
-
-constexpr int kLongestLevel = 5;  // level06: 16 tiles
 
 double Ms(std::chrono::steady_clock::time_point a) {
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
@@ -57,7 +92,7 @@ class StepClockStop : public EngineModule {
 };
 
 std::unique_ptr<Engine> MakeEngine(const std::filesystem::path& data, const std::filesystem::path& assets = {},
-                                   int level = kLongestLevel, StepClock* clock = nullptr) {
+                                   int level = cwbench::PickLevels().longest, StepClock* clock = nullptr) {
   EngineConfig c;
   c.deterministic = true;
   c.dataDir = data;
@@ -189,5 +224,94 @@ void BM_LevelFrame(benchmark::State& state) {
   std::filesystem::remove_all(tmp);
 }
 BENCHMARK(BM_LevelFrame)->Arg(250)->Arg(2000)->Arg(20000)->Iterations(200)->Unit(benchmark::kMillisecond);
+
+// Every goal as its ratio, measured side by side in one run, with the absolute figures beside it:
+// the frame against Bullet's own step (fullest level, autopilot), allocations per steady frame,
+// frame and load against road length (arg: the long road's tiles), the start with cars against
+// the start without, and the draw calls of the fullest level drawn offscreen.
+void BM_Goals(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const int fullest = cwbench::PickLevels().fullest;
+  const int longTiles = static_cast<int>(state.range(0));
+  const fs::path dir = fs::temp_directory_path() / "cw-bench-goals";
+  for (auto _ : state) {
+    // Frame against physics, and allocations, with the autopilot.
+    auto e = MakeEngine(dir / "frame", {}, fullest);
+    e->LoadSceneNow(0);
+    PhysicsModule* physics = e->GetModule<PhysicsModule>();
+    Autopilot pilot;
+    double frameMs = 0, physicsMs = 0;
+    long long allocs = 0;
+    constexpr int kFrames = 1200;
+    for (int i = 0; i < kFrames && e->scenesLoaded() == 1; ++i) {
+      pilot.BeforeFrame(*e, *Input::script());
+      const double p0 = physics->stepMsTotal();
+      const long long a0 = gAllocations;
+      const auto t0 = std::chrono::steady_clock::now();
+      e->Frame();
+      frameMs += Ms(t0);
+      physicsMs += physics->stepMsTotal() - p0;
+      if (i >= 120 && i < 420) allocs += gAllocations - a0;
+    }
+    e.reset();
+    state.counters["frameMs"] = frameMs / kFrames;
+    state.counters["physicsMs"] = physicsMs / kFrames;
+    state.counters["frameOverPhysics"] = physicsMs > 0 ? frameMs / physicsMs : 0;
+    state.counters["allocsPerFrame"] = static_cast<double>(allocs) / 300;
+
+    // Length: the mean frame and the load of a long plain road against short ones.
+    auto road = [&](int tiles, double& loadMs, double& meanMs) {
+      const fs::path assets = AssetsWithLevel(dir / ("assets" + std::to_string(tiles)), tiles);
+      auto r = MakeEngine(dir / ("data" + std::to_string(tiles)), assets, 0);
+      const auto t0 = std::chrono::steady_clock::now();
+      r->LoadSceneNow(0);
+      r->Frame();
+      loadMs = Ms(t0);
+      const auto t1 = std::chrono::steady_clock::now();
+      for (int i = 0; i < 600; ++i) r->Frame();
+      meanMs = Ms(t1) / 600;
+      r.reset();
+      fs::remove_all(assets);
+    };
+    double load40, frame40, load50, frame50, loadLong, frameLong;
+    road(40, load40, frame40);
+    road(50, load50, frame50);
+    road(longTiles, loadLong, frameLong);
+    state.counters["frameLongOver50"] = frameLong / frame50;
+    state.counters["loadLongOver40"] = loadLong / load40;
+    state.counters["loadLongMs"] = loadLong;
+    state.counters["frameLongMs"] = frameLong;
+
+    // Start: the fullest level with its cars settled against the same road without them.
+    auto start = [&](const fs::path& assets) {
+      auto r = MakeEngine(dir / "start", assets, fullest);
+      const auto t0 = std::chrono::steady_clock::now();
+      r->LoadSceneNow(0);
+      r->Frame();
+      return Ms(t0);
+    };
+    const double withCars = start({});
+    const double withoutCars = start(AssetsWithoutCars(dir / "nocars"));
+    state.counters["startMs"] = withCars;
+    state.counters["startOverNoCars"] = withoutCars > 0 ? withCars / withoutCars : 0;
+
+    // Draw calls of the fullest level drawn, with the autopilot.
+    auto drawn = cwbench::MakeLevelRun(fullest, PlatformMode::Screenshot, "cw-bench-goals-drawn");
+    drawn->engine->LoadSceneNow(0);
+    Autopilot drawPilot;
+    long long calls = 0;
+    int most = 0, frames = 0;
+    for (; frames < 600 && drawn->render; ++frames) {
+      drawPilot.BeforeFrame(*drawn->engine, *Input::script());
+      drawn->engine->Frame(1.0f / 60.0f);
+      calls += drawn->render->stats().drawCalls;
+      most = std::max(most, drawn->render->stats().drawCalls);
+    }
+    state.counters["drawCallsMean"] = frames ? static_cast<double>(calls) / frames : 0;
+    state.counters["drawCallsMax"] = most;
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_Goals)->Arg(4000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

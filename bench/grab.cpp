@@ -2,6 +2,8 @@
 // without cars, and with 30 cars on the road of which one is carried.
 #include <benchmark/benchmark.h>
 
+#include "bench/LevelRun.h"
+
 #include <chrono>
 #include <filesystem>
 
@@ -22,7 +24,6 @@ using namespace cw;
 
 namespace {
 
-constexpr int kLongestLevel = 5;  // level06: 16 tiles
 constexpr int kFrames = 240;      // four seconds of driving at 60 frames a second
 
 std::unique_ptr<Engine> LoadLevel(const std::filesystem::path& data) {
@@ -36,7 +37,7 @@ std::unique_ptr<Engine> LoadLevel(const std::filesystem::path& data) {
   std::string error;
   InstallPlatform(*e, headless, error);
   e->LoadSceneList(&error);
-  e->store().SetInt("level", kLongestLevel);
+  e->store().SetInt("level", cwbench::PickLevels().longest);
   e->LoadSceneNow(0);
   e->Frame();
   // The level's own cars (and the humans beside them) go: each case places exactly what it measures.

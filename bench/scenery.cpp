@@ -31,14 +31,13 @@ using namespace cw;
 
 namespace {
 
-constexpr int kLongestLevel = 5;  // level06: 16 tiles, three ground tiles of canyon
 
 using Run = cwbench::LevelRun;
 
 // The longest level with the camera high over the whole ground, so that every agent is on screen
 // and sways, and every animal sent running.
 std::unique_ptr<Run> EverythingMoving(const char* name) {
-  auto run = cwbench::MakeLevelRun(kLongestLevel, PlatformMode::Headless, name);
+  auto run = cwbench::MakeLevelRun(cwbench::PickLevels().longest, PlatformMode::Headless, name);
   run->engine->LoadSceneNow(0);
   run->engine->Frame();
   Scene& s = run->engine->scene();

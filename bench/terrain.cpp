@@ -22,7 +22,6 @@ using namespace cw;
 
 namespace {
 
-constexpr int kLongestLevel = 5;  // level06: 16 tiles, three ground tiles of canyon
 constexpr int kWaterLevel = 1;    // level02: the lake
 
 using Run = cwbench::LevelRun;
@@ -63,7 +62,7 @@ void BM_LevelStartCold(benchmark::State& state) {
   double total = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto run = MakeRun(kLongestLevel, PlatformMode::Headless, "cw-bench-terrain-cold");
+    auto run = MakeRun(cwbench::PickLevels().longest, PlatformMode::Headless, "cw-bench-terrain-cold");
     state.ResumeTiming();
     total += TimedLoad(*run, state, sum);
     state.PauseTiming();
@@ -76,7 +75,7 @@ BENCHMARK(BM_LevelStartCold)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 
 // The next level of a run: the scene is loaded again with its assets already read.
 void BM_LevelStartWarm(benchmark::State& state) {
-  auto run = MakeRun(kLongestLevel, PlatformMode::Headless, "cw-bench-terrain-warm");
+  auto run = MakeRun(cwbench::PickLevels().longest, PlatformMode::Headless, "cw-bench-terrain-warm");
   run->engine->LoadSceneNow(0);
   run->engine->Frame();
   Ground::BuildTimes sum;
@@ -111,7 +110,7 @@ BENCHMARK(BM_WaterWaves)->Unit(benchmark::kMicrosecond);
 // The longest land level drawn at 540 x 960 offscreen and played with forced movement from its
 // start to its end: the frame cost, and the draw calls the --stats overlay shows (mean and most).
 void BM_LandLevelDrawn(benchmark::State& state) {
-  auto run = MakeRun(kLongestLevel, PlatformMode::Screenshot, "cw-bench-terrain-drawn");
+  auto run = MakeRun(cwbench::PickLevels().longest, PlatformMode::Screenshot, "cw-bench-terrain-drawn");
   if (!run->render || !run->render->hasDevice()) {
     state.SkipWithError("no GL ES 3 context (SDL offscreen driver with Mesa needed)");
     return;

@@ -155,26 +155,33 @@ void ParticleEffect::BuildMesh() {
   }
   const Vec3 right = cam->right() * 0.5f, up = cam->up() * 0.5f, facing = -cam->forward();
   const Mat4 toLocal = transform().worldToLocal();
-  std::vector<Vec3> vertices;
-  std::vector<Color> colors;
-  std::vector<uint32_t> triangles;
-  vertices.reserve(particles_.size() * 4);
+  const Vec3 normal = glm::normalize(Vec3(toLocal * Vec4(facing, 0)));
+  // Rebuilt in place every frame: the arrays keep their room.
+  Mesh::Arrays a = mesh_->BeginRewrite();
+  // Room for the most the effect can hold, once: no growing step by step later.
+  const size_t most = static_cast<size_t>(std::max(maxParticles, 0));
+  if (a.vertices.capacity() < most * 4) {
+    a.vertices.reserve(most * 4);
+    a.colors.reserve(most * 4);
+    a.normals.reserve(most * 4);
+    a.triangles.reserve(most * 6);
+  }
+  a.vertices.clear();
+  a.colors.clear();
+  a.triangles.clear();
+  a.uv.clear();
   for (const Particle& p : particles_) {
     const float s = SizeOf(p);
     const Color c = ColorOf(p);
-    const auto base = static_cast<uint32_t>(vertices.size());
+    const auto base = static_cast<uint32_t>(a.vertices.size());
     for (Vec3 corner : {-right - up, -right + up, right + up, right - up}) {
-      vertices.push_back(Vec3(toLocal * Vec4(p.position + corner * s, 1)));
-      colors.push_back(c);
+      a.vertices.push_back(Vec3(toLocal * Vec4(p.position + corner * s, 1)));
+      a.colors.push_back(c);
     }
-    triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) a.triangles.push_back(base + i);
   }
-  const Vec3 normal = glm::normalize(Vec3(toLocal * Vec4(facing, 0)));
-  mesh_->Clear();
-  mesh_->SetVertices(std::move(vertices));
-  mesh_->SetTriangles(std::move(triangles));
-  mesh_->SetColors(std::move(colors));
-  mesh_->SetNormals(std::vector<Vec3>(static_cast<size_t>(mesh_->vertexCount()), normal));
+  a.normals.assign(a.vertices.size(), normal);
+  mesh_->EndRewrite();
 }
 
 void ParticleEffect::Awake() {

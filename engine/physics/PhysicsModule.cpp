@@ -22,6 +22,7 @@ void PhysicsModule::OnSceneLoaded(Scene&) { system_->EndUnload(); }
 
 size_t PhysicsModule::colliderCount() const { return system_->colliderCount(); }
 size_t PhysicsModule::bodyCount() const { return system_->bodyCount(); }
+double PhysicsModule::stepMsTotal() const { return system_->world().stepMsTotal(); }
 
 PhysicsModule* PhysicsModule::Find() {
   const Scene* scene = Scene::Active();

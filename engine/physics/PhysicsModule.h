@@ -27,6 +27,8 @@ class PhysicsModule : public EngineModule {
   // What is in the world now (diagnostics and tests).
   size_t colliderCount() const;
   size_t bodyCount() const;
+  // Wall time spent inside the physics library's own step, in ms, since the module was made.
+  double stepMsTotal() const;
 
  private:
   std::unique_ptr<bullet::PhysicsSystem> system_;

@@ -9,6 +9,7 @@ struct FrameStats {
   int batches = 0;     // mesh draws after instancing
   int renderers = 0;   // enabled renderers seen by culling
   int visible = 0;     // of those, inside the main camera's view
+  int visited = 0;     // of those, looked at by culling (the rest lie far from the view)
 };
 
 }  // namespace cw

@@ -84,6 +84,29 @@ void Mesh::Clear() {
   Touch();
 }
 
+bool Mesh::EndRewrite() {
+  bool ok = true;
+  const size_t n = vertices_.size();
+  const auto keep = [&](auto& a, const char* what) {
+    if (CheckLength(a, n, *this, what)) return;
+    a.clear();
+    ok = false;
+  };
+  keep(normals_, "normal array");
+  keep(colors_, "colour array");
+  keep(uv_, "uv array");
+  bool trianglesOk = triangles_.size() % 3 == 0;
+  for (size_t i = 0; trianglesOk && i < triangles_.size(); ++i) trianglesOk = triangles_[i] < n;
+  if (!trianglesOk) {
+    Log::Error("Mesh '" + name + "': rewritten triangle list of " + std::to_string(triangles_.size()) +
+               " indices is not whole triangles of its " + std::to_string(n) + " vertices");
+    triangles_.clear();
+    ok = false;
+  }
+  Touch();
+  return ok;
+}
+
 void Mesh::RecalculateNormals() {
   normals_.assign(vertices_.size(), Vec3(0.0f));
   for (size_t t = 0; t + 2 < triangles_.size(); t += 3) {

@@ -52,6 +52,19 @@ class Mesh {
   void SetColor(const Color& c) { SetColors(std::vector<Color>(vertices_.size(), c)); }
   void Clear();
 
+  // The arrays, rewritten in place by code that rebuilds a mesh every frame (particles): their
+  // storage stays, so nothing is allocated once they have grown. EndRewrite checks them as the
+  // setters would (an array of the wrong length, or bad triangles, is dropped and logged).
+  struct Arrays {
+    std::vector<Vec3>& vertices;
+    std::vector<uint32_t>& triangles;
+    std::vector<Vec3>& normals;
+    std::vector<Color>& colors;
+    std::vector<Vec2>& uv;
+  };
+  Arrays BeginRewrite() { return {vertices_, triangles_, normals_, colors_, uv_}; }
+  bool EndRewrite();
+
   // Area-weighted face normals summed at each vertex: a vertex used by one triangle only
   // (nothing shared) gets that triangle's normal, so such meshes shade flat.
   void RecalculateNormals();

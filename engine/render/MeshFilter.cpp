@@ -4,6 +4,7 @@
 #include <tuple>
 
 #include "engine/data/Describe.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Primitives.h"
 
 CW_ENUM_NAMES(cw::MeshPrimitive, "none", "box", "sphere", "cylinder", "capsule", "plane", "cone");
@@ -28,6 +29,11 @@ const std::shared_ptr<Mesh>& MeshFilter::sharedMesh() {
 void MeshFilter::SetSharedMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = std::move(mesh);
   own_ = false;
+  TellRenderer();
+}
+
+void MeshFilter::TellRenderer() {
+  if (MeshRenderer* r = GetComponent<MeshRenderer>()) r->MeshChanged();
 }
 
 const std::shared_ptr<Mesh>& MeshFilter::mesh() {
@@ -35,6 +41,7 @@ const std::shared_ptr<Mesh>& MeshFilter::mesh() {
     const auto& shared = sharedMesh();
     mesh_ = shared ? std::make_shared<Mesh>(*shared) : std::make_shared<Mesh>();
     own_ = true;
+    TellRenderer();
   }
   return mesh_;
 }
@@ -42,6 +49,7 @@ const std::shared_ptr<Mesh>& MeshFilter::mesh() {
 void MeshFilter::SetMesh(std::shared_ptr<Mesh> mesh) {
   mesh_ = std::move(mesh);
   own_ = true;
+  TellRenderer();
 }
 
 void MeshFilter::Describe(TypeBuilder<MeshFilter>& d) {

@@ -28,6 +28,9 @@ class MeshFilter : public Component {
   static void Describe(TypeBuilder<MeshFilter>& d);
 
  private:
+  // The renderer on this object judged its box by the mesh it had.
+  void TellRenderer();
+
   std::shared_ptr<Mesh> mesh_;
   bool own_ = false;
 };

@@ -1,6 +1,7 @@
 #include "engine/render/MeshRenderer.h"
 
 #include "engine/data/Describe.h"
+#include "engine/render/CullGrid.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/scene/GameObject.h"
@@ -8,14 +9,6 @@
 
 namespace cw {
 
-namespace {
-std::vector<MeshRenderer*>& List() {
-  static std::vector<MeshRenderer*> list;
-  return list;
-}
-}  // namespace
-
-const std::vector<MeshRenderer*>& MeshRenderer::enabledRenderers() { return List(); }
 
 Material& MeshRenderer::material() {
   if (!ownMaterial_) {
@@ -46,9 +39,10 @@ Bounds MeshRenderer::bounds() {
 }
 
 void MeshRenderer::OnEnable() {
-  if (listIndex_ != static_cast<size_t>(-1)) return;
-  listIndex_ = List().size();
-  List().push_back(this);
+  if (listed_) return;
+  listed_ = true;
+  watched_ = gameObject().AddWatcher(this);
+  CullGrid::Renderers().Add(*this);
 }
 
 void MeshRenderer::OnDisable() {
@@ -59,12 +53,19 @@ void MeshRenderer::OnDisable() {
 MeshRenderer::~MeshRenderer() { Unlist(); }
 
 void MeshRenderer::Unlist() {
-  if (listIndex_ == static_cast<size_t>(-1)) return;
-  auto& list = List();
-  list[listIndex_] = list.back();
-  list[listIndex_]->listIndex_ = listIndex_;
-  list.pop_back();
-  listIndex_ = static_cast<size_t>(-1);
+  if (!listed_) return;
+  listed_ = false;
+  if (watched_) gameObject().RemoveWatcher(this);
+  watched_ = false;
+  CullGrid::Renderers().Remove(*this);
+}
+
+void MeshRenderer::ObjectChanged(GameObject&) {
+  if (listed_) CullGrid::Renderers().Changed(*this);
+}
+
+void MeshRenderer::MeshChanged() {
+  if (listed_) CullGrid::Renderers().Changed(*this);
 }
 
 void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& d) {

@@ -3,11 +3,13 @@
 // isVisible() every frame (also without a GPU): true while any part of the renderer's bounds is
 // inside the main camera's view.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "engine/render/Bounds.h"
 #include "engine/render/Material.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 
 namespace cw {
@@ -15,7 +17,7 @@ namespace cw {
 class MeshFilter;
 class Mesh;
 
-class MeshRenderer : public Component {
+class MeshRenderer : public Component, public GameObject::Watcher {
  public:
   std::shared_ptr<Material> sharedMaterial;  // authored as "material"; changing it changes every user
   bool castShadows = false;                  // a soft blob shadow on the ground below
@@ -34,20 +36,33 @@ class MeshRenderer : public Component {
   void OnEnable() override;
   void OnDisable() override;
   ~MeshRenderer() override;
+  // Its object moved: culling tests it anew.
+  void ObjectChanged(GameObject& object) override;
+  // The mesh holder on its object changed its mesh.
+  void MeshChanged();
 
   static void Describe(TypeBuilder<MeshRenderer>& d);
 
-  // Every enabled renderer of every scene, for culling.
-  static const std::vector<MeshRenderer*>& enabledRenderers();
+  // How many times culling has looked at this renderer (for tests of what culling skips).
+  uint64_t cullVisits() const { return cullVisits_; }
 
  private:
-  friend class RenderModule;
+  friend class CullGrid;
   void Unlist();
 
   Ref<MeshFilter> filter_;
   bool ownMaterial_ = false;
   bool visible_ = false;
-  size_t listIndex_ = static_cast<size_t>(-1);
+  bool listed_ = false;
+  bool watched_ = false;  // told when its object moves (else tested every frame)
+  // Its place in culling (CullGrid), and what that place was judged by.
+  int32_t cullPlace_ = INT32_MIN;
+  size_t cullSlot_ = 0;
+  Bounds cullBox_;
+  const Mesh* cullMesh_ = nullptr;
+  uint64_t cullVersion_ = 0;
+  uint64_t changedAt_ = 0;
+  uint64_t cullVisits_ = 0;
 };
 
 }  // namespace cw

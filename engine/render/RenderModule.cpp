@@ -1,10 +1,13 @@
 #include "engine/render/RenderModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "engine/core/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CullGrid.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Light.h"
 #include "engine/render/Mesh.h"
@@ -43,32 +46,46 @@ void RenderModule::Render() {
   const bool draw = device_ && device_->CanDraw();
 
   Camera* camera = Camera::main();
-  RenderFrame frame;
+  // A fresh frame, but the item list keeps its room.
+  std::vector<DrawItem> items = std::move(frame_.items);
+  frame_ = RenderFrame();
+  frame_.items = std::move(items);
+  frame_.items.clear();
+  RenderFrame& frame = frame_;
   frame.instancing = instancing_;
-  frame.overlays = overlays_;
   Frustum frustum;
+  float zMin = 0, zMax = -1;
   if (camera) {
     frame.camera = camera->view();
     frame.background = camera->backgroundColor;
-    frustum = Frustum::FromViewProjection(frame.camera.ViewProjection());
+    const Mat4 viewProjection = frame.camera.ViewProjection();
+    frustum = Frustum::FromViewProjection(viewProjection);
+    // The depth range of the view in the world, from its eight corners.
+    const Mat4 toWorld = glm::inverse(viewProjection);
+    zMin = std::numeric_limits<float>::max();
+    zMax = std::numeric_limits<float>::lowest();
+    for (int i = 0; i < 8; ++i) {
+      const Vec4 p = toWorld * Vec4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
+      const float z = p.z / p.w;
+      zMin = std::min(zMin, z);
+      zMax = std::max(zMax, z);
+    }
+    if (!std::isfinite(zMin) || !std::isfinite(zMax)) {
+      zMin = std::numeric_limits<float>::lowest();
+      zMax = std::numeric_limits<float>::max();
+    }
   }
 
   const Scene* scene = Scene::Active();
-  for (MeshRenderer* r : MeshRenderer::enabledRenderers()) {
-    if (&r->scene() != scene) continue;
-    ++stats_.renderers;
-    Mesh* mesh = r->currentMesh();
-    if (camera == nullptr || mesh == nullptr || mesh->vertexCount() == 0) {
-      r->visible_ = false;
-      continue;
-    }
-    const Mat4& model = r->transform().localToWorld();
-    r->visible_ = frustum.Intersects(mesh->bounds().Transformed(model));
-    if (!r->visible_) continue;
-    ++stats_.visible;
-    if (draw) frame.items.push_back({mesh, r->sharedMaterial.get(), model, r->castShadows});
-  }
+  CullGrid& grid = CullGrid::Renderers();
+  grid.Cull(scene, camera ? &frustum : nullptr, zMin, zMax, visible_);
+  stats_.renderers = static_cast<int>(grid.size());
+  stats_.visible = static_cast<int>(visible_.size());
+  stats_.visited = static_cast<int>(grid.visited());
   if (!draw) return;
+  frame.overlays = overlays_;
+  for (MeshRenderer* r : visible_)
+    frame.items.push_back({r->currentMesh(), r->sharedMaterial.get(), r->transform().localToWorld(), r->castShadows});
 
   if (Light* light = Light::main()) {
     frame.lightDirection = light->direction();

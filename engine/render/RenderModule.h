@@ -9,8 +9,11 @@
 #include "engine/Engine.h"
 #include "engine/render/FrameStats.h"
 #include "engine/render/RenderDevice.h"
+#include "engine/render/RenderFrame.h"
 
 namespace cw {
+
+class MeshRenderer;
 
 class RenderModule : public EngineModule {
  public:
@@ -46,6 +49,8 @@ class RenderModule : public EngineModule {
   bool instancing_ = true;
   bool captureRequested_ = false;
   std::vector<uint8_t> capture_;
+  RenderFrame frame_;                   // kept, so that its lists keep their room
+  std::vector<MeshRenderer*> visible_;  // of the last Render step
   int captureWidth_ = 0, captureHeight_ = 0;
 };
 

@@ -33,6 +33,8 @@ class Component : public Handled {
   bool enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
   bool isActiveAndEnabled() const { return enabledEffective_; }
+  // Destruction was asked for: the component goes at the end of the frame.
+  bool isDestroying() const { return destroying_; }
   const TypeDesc* type() const { return type_; }
   std::string_view typeName() const;
 
@@ -70,6 +72,7 @@ class Component : public Handled {
  private:
   friend class GameObject;
   friend class Scene;
+  friend class Scheduler;
 
   GameObject* owner_ = nullptr;
   const TypeDesc* type_ = nullptr;
@@ -81,6 +84,7 @@ class Component : public Handled {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroying_ = false;
+  bool hadRoutines_ = false;  // a routine was started for it: stopping it has routines to look for
 };
 
 // Which per-frame hooks a type overrides, so the frame loop only visits those.

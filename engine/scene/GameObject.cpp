@@ -1,5 +1,7 @@
 #include "engine/scene/GameObject.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/scene/Registry.h"
 #include "engine/scene/Scene.h"
@@ -24,12 +26,38 @@ void GameObject::SetLayer(int layer) {
   int clamped = layer < 0 ? 0 : layer > 31 ? 31 : layer;
   if (clamped == layer_) return;
   layer_ = clamped;
-  if (watcher_) watcher_->ObjectChanged(*this);
+  NotifyWatchers();
+}
+
+bool GameObject::AddWatcher(Watcher* w) {
+  if (HasWatcher(w)) return true;
+  for (Watcher*& slot : watchers_)
+    if (!slot) {
+      slot = w;
+      return true;
+    }
+  return false;
+}
+
+void GameObject::RemoveWatcher(const Watcher* w) {
+  for (Watcher*& slot : watchers_)
+    if (slot == w) slot = nullptr;
+}
+
+bool GameObject::HasWatcher(const Watcher* w) const {
+  return std::find(watchers_.begin(), watchers_.end(), w) != watchers_.end();
+}
+
+void GameObject::NotifyWatchers() {
+  for (Watcher* w : watchers_)
+    if (w) w->ObjectChanged(*this);
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active || destroying_) return;
   activeSelf_ = active;
+  for (Watcher* w : watchers_)
+    if (w) w->ActiveSelfChanged(*this);
   scene_->RefreshActivation(*this);
 }
 

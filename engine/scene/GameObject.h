@@ -1,8 +1,10 @@
 #pragma once
 // A named node of a scene: a transform, components, children, a layer and an active flag.
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeinfo>
 #include <vector>
 
@@ -13,6 +15,28 @@
 namespace cw {
 
 const TypeDesc* FindTypeDesc(const std::type_info& type);
+
+// dynamic_cast<T*>, remembered per concrete type: a failed cast compares type names, and the
+// scene's look-ups make a great many. The first few dozen concrete types met are remembered.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (!std::is_base_of_v<Component, T>) {
+    return dynamic_cast<T*>(c);
+  } else {
+    struct Seen {
+      const std::type_info* type;
+      bool is;
+    };
+    static std::array<Seen, 48> seen{};
+    static size_t count = 0;
+    const std::type_info* type = &typeid(*c);
+    for (size_t i = 0; i < count; ++i)
+      if (seen[i].type == type) return seen[i].is ? static_cast<T*>(c) : nullptr;
+    T* t = dynamic_cast<T*>(c);
+    if (count < seen.size()) seen[count++] = {type, t != nullptr};
+    return t;
+  }
+}
 
 class GameObject : public Handled {
  public:
@@ -38,12 +62,18 @@ class GameObject : public Handled {
   class Watcher {
    public:
     virtual void ObjectChanged(GameObject& object) = 0;
+    // Its own active flag was switched (before the hooks of what that switches on or off run).
+    virtual void ActiveSelfChanged(GameObject&) {}
 
    protected:
     virtual ~Watcher() = default;
   };
-  Watcher* watcher() const { return watcher_; }
-  void SetWatcher(Watcher* w) { watcher_ = w; }
+  // A few systems may watch one object (physics, culling); false when all places are taken.
+  static constexpr size_t kMaxWatchers = 4;
+  bool AddWatcher(Watcher* w);
+  void RemoveWatcher(const Watcher* w);
+  bool HasWatcher(const Watcher* w) const;
+  void NotifyWatchers();
 
   // Adds a component of type T; its Awake and OnEnable run now if the object is active.
   template <class T>
@@ -61,14 +91,14 @@ class GameObject : public Handled {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->destroying_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
     for (auto& c : components_)
       if (!c->destroying_)
-        if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
   }
   // Self first, then descendants depth first in child order.
   template <class T>
@@ -111,8 +141,9 @@ class GameObject : public Handled {
   Scene* scene_;
   std::string name_;
   Transform transform_;
+  // Before the components: a component leaving in its destructor still finds its place here.
+  std::array<Watcher*, kMaxWatchers> watchers_{};
   std::vector<std::unique_ptr<Component>> components_;
-  Watcher* watcher_ = nullptr;
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -36,10 +37,10 @@ Scene::~Scene() { Unload(); }
 
 GameObject* Scene::CreateObject(std::string name, Transform* parent) {
   auto* o = new GameObject(*this, std::move(name));
+  roots_.push_back(o);  // moved under its parent from the back of the roots
   if (parent) {
     o->transform().SetParent(parent, false);
   } else {
-    roots_.push_back(o);
     RefreshActivation(*o);
   }
   return o;
@@ -48,10 +49,9 @@ GameObject* Scene::CreateObject(std::string name, Transform* parent) {
 GameObject* Scene::CreateObjectForBuild(std::string name, Transform* parent) {
   auto* o = new GameObject(*this, std::move(name));
   o->constructing_ = true;
-  if (parent)
-    o->transform().SetParent(parent, false);
-  else
-    roots_.push_back(o);
+  // A root first, as every new object is: moving it under its parent then finds it at the back.
+  roots_.push_back(o);
+  if (parent) o->transform().SetParent(parent, false);
   return o;
 }
 
@@ -62,8 +62,9 @@ void Scene::FinishBuild(const std::vector<GameObject*>& roots) {
 }
 
 void Scene::RemoveRoot(GameObject& o) {
-  auto it = std::find(roots_.begin(), roots_.end(), &o);
-  if (it != roots_.end()) roots_.erase(it);
+  // From the back: an object built under a parent was a root for a moment, the newest one.
+  auto it = std::find(roots_.rbegin(), roots_.rend(), &o);
+  if (it != roots_.rend()) roots_.erase(std::next(it).base());
 }
 
 int Scene::RootIndex(const GameObject& o) const {
@@ -96,8 +97,18 @@ GameObject* Scene::Find(std::string_view path, bool includeInactive) const {
 
 // --- activation ------------------------------------------------------------
 
-void Scene::RefreshActivation(const std::vector<GameObject*>& roots) {
-  std::vector<GameObject*> on, off;
+void Scene::RefreshActivation(GameObject* const* roots, size_t count) {
+  if (activationRooms_.size() <= activationDepth_) activationRooms_.push_back(std::make_unique<ActivationRoom>());
+  ActivationRoom& room = *activationRooms_[activationDepth_];
+  struct Depth {
+    size_t& d;
+    explicit Depth(size_t& depth) : d(depth) { ++d; }
+    ~Depth() { --d; }
+  } depth(activationDepth_);
+  std::vector<GameObject*>& on = room.on;
+  std::vector<GameObject*>& off = room.off;
+  on.clear();
+  off.clear();
   auto collect = [&](auto& self, GameObject& o, bool parentActive) -> void {
     bool now = parentActive && o.activeSelf_ && !o.constructing_ && !o.destroying_;
     if (now == o.activeInHierarchy_) return;  // the subtree below keeps its state too
@@ -105,28 +116,37 @@ void Scene::RefreshActivation(const std::vector<GameObject*>& roots) {
     (now ? on : off).push_back(&o);
     for (Transform* c : o.transform().children()) self(self, c->gameObject(), now);
   };
-  for (GameObject* root : roots) {
-    GameObject* p = root->parent();
-    collect(collect, *root, p ? p->activeInHierarchy_ : true);
+  for (size_t i = 0; i < count; ++i) {
+    GameObject* p = roots[i]->parent();
+    collect(collect, *roots[i], p ? p->activeInHierarchy_ : true);
   }
 
   // Snapshots: a disable hook may destroy a sibling component.
-  for (GameObject* o : off)
-    for (Ref<Component>& r : Snapshot(*o))
+  for (GameObject* o : off) {
+    room.snapshot.clear();
+    for (auto& c : o->components_) room.snapshot.emplace_back(c.get());
+    for (Ref<Component>& r : room.snapshot)
       if (Component* c = r.Get()) {
         StopComponent(*c);
         if (c->enabledEffective_) DisableNow(*c);
       }
+  }
 
   if (on.empty()) return;
   // Creation in a batch follows each type's declared order, then hierarchy order.
-  std::vector<Ref<Component>> batch;
+  std::vector<Ref<Component>>& batch = room.batch;
+  batch.clear();
   for (GameObject* o : on)
     for (auto& c : o->components_) batch.emplace_back(c.get());
-  std::stable_sort(batch.begin(), batch.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-    int oa = a->type() ? a->type()->order : 0, ob = b->type() ? b->type()->order : 0;
-    return oa < ob;
-  });
+  const auto orderOf = [](const Ref<Component>& r) { return r->type() ? r->type()->order : 0; };
+  if (batch.size() > 32) {
+    std::stable_sort(batch.begin(), batch.end(),
+                     [&](const Ref<Component>& a, const Ref<Component>& b) { return orderOf(a) < orderOf(b); });
+  } else {
+    // Small batches (steady play) sort in place, stably, without the room stable_sort takes.
+    for (size_t i = 1; i < batch.size(); ++i)
+      for (size_t j = i; j > 0 && orderOf(batch[j]) < orderOf(batch[j - 1]); --j) std::swap(batch[j], batch[j - 1]);
+  }
   for (auto& r : batch) {
     Component* c = r.Get();
     if (!c || c->destroying_ || !c->owner_->activeInHierarchy_) continue;

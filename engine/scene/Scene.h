@@ -82,8 +82,12 @@ class Scene {
   void RemoveRoot(GameObject& o);
   int RootIndex(const GameObject& o) const;
   void OnParentChanged(GameObject& o);
-  void RefreshActivation(GameObject& root) { RefreshActivation(std::vector<GameObject*>{&root}); }
-  void RefreshActivation(const std::vector<GameObject*>& roots);
+  void RefreshActivation(GameObject& root) {
+    GameObject* r = &root;
+    RefreshActivation(&r, 1);
+  }
+  void RefreshActivation(const std::vector<GameObject*>& roots) { RefreshActivation(roots.data(), roots.size()); }
+  void RefreshActivation(GameObject* const* roots, size_t count);
   void EnableNow(Component& c);
   void DisableNow(Component& c);
   void OnComponentAttached(Component& c);
@@ -105,6 +109,15 @@ class Scene {
   void Compact(int list);
   void StopComponent(Component& c);
   static std::vector<Ref<Component>> Snapshot(const GameObject& o);
+
+  // Working room of RefreshActivation, one per depth (a hook may switch objects itself), kept so
+  // that switching objects in steady play allocates nothing.
+  struct ActivationRoom {
+    std::vector<GameObject*> on, off;
+    std::vector<Ref<Component>> batch, snapshot;
+  };
+  std::vector<std::unique_ptr<ActivationRoom>> activationRooms_;
+  size_t activationDepth_ = 0;
 
   Engine& engine_;
   std::string name_;

@@ -25,7 +25,7 @@ void Transform::Invalidate() {
   // Walk the subtree; a clean-stamped node's children may still be dirty, so no early out.
   dirty_ = true;
   worldStamp_ = ++nextStamp;
-  if (GameObject::Watcher* w = owner_.watcher()) w->ObjectChanged(owner_);
+  owner_.NotifyWatchers();
   for (Transform* c : children_) c->Invalidate();
 }
 

@@ -98,6 +98,7 @@ RoutineHandle Scheduler::StartRoutine(Component* owner, Routine routine) {
   rec->id = nextId_++;
   rec->scheduler = this;
   rec->owner = owner;
+  if (owner) owner->hadRoutines_ = true;
   rec->root = routine.Release();
   if (!rec->root) return 0;
   rec->root.promise().record = rec.get();
@@ -147,8 +148,17 @@ void Scheduler::StopRoutine(RoutineHandle id) {
 }
 
 void Scheduler::StopRoutines(const Component* owner) {
+  if (routines_.empty()) return;
+  if (!owner) {
+    for (auto& r : routines_)
+      if (!r->finished && r->owner.Get() == nullptr) Destroy(*r);
+    return;
+  }
+  // Many objects switch off and few ever ran a routine; by handle key, no look-up of each owner.
+  if (!owner->hadRoutines_) return;
+  const uint64_t key = Ref<Component>(const_cast<Component*>(owner)).Key();
   for (auto& r : routines_)
-    if (!r->finished && r->owner.Get() == owner) Destroy(*r);
+    if (!r->finished && r->owner.Key() == key && r->owner.Get() == owner) Destroy(*r);
 }
 
 size_t Scheduler::runningRoutines() const {

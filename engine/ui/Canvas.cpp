@@ -32,17 +32,29 @@ Vec2 Canvas::size() const {
 
 std::vector<Canvas*> Canvas::ActiveCanvases() {
   std::vector<Canvas*> out;
-  const Scene* scene = Scene::Active();
-  if (!scene) return out;
-  for (Canvas* c : canvases.items())
-    if (&c->scene() == scene) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  ActiveCanvases(out);
   return out;
 }
 
+void Canvas::ActiveCanvases(std::vector<Canvas*>& out) {
+  out.clear();
+  const Scene* scene = Scene::Active();
+  if (!scene) return;
+  for (Canvas* c : canvases.items())
+    if (&c->scene() == scene) out.push_back(c);
+  // Stable without the room std::stable_sort takes: an insertion sort of a handful of canvases.
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
+}
+
 Canvas* Canvas::main() {
-  auto all = ActiveCanvases();
-  return all.empty() ? nullptr : all.front();
+  // The first by sorting order, the earlier enabled of equal ones: what a stable sort puts first.
+  const Scene* scene = Scene::Active();
+  if (!scene) return nullptr;
+  Canvas* best = nullptr;
+  for (Canvas* c : canvases.items())
+    if (&c->scene() == scene && (!best || c->sortingOrder < best->sortingOrder)) best = c;
+  return best;
 }
 
 void Canvas::Awake() {

@@ -26,6 +26,8 @@ class Canvas : public Component {
 
   // Enabled canvases of the running engine's scene, in drawing order.
   static std::vector<Canvas*> ActiveCanvases();
+  // The same into `out` (cleared first), which keeps its room: for every frame's use.
+  static void ActiveCanvases(std::vector<Canvas*>& out);
   // The first of them, or null.
   static Canvas* main();
 

@@ -73,7 +73,8 @@ void CanvasModule::OnRendererGone() {
 }
 
 void CanvasModule::LayoutAll() {
-  for (Canvas* c : Canvas::ActiveCanvases()) {
+  Canvas::ActiveCanvases(canvases_);
+  for (Canvas* c : canvases_) {
     auto place = [](GameObject& o) {
       if (auto* r = o.GetComponent<RectTransform>()) r->Layout();
     };
@@ -82,7 +83,8 @@ void CanvasModule::LayoutAll() {
 }
 
 void CanvasModule::ForEachGraphic(const std::function<void(Graphic&, const Canvas&)>& f) const {
-  for (Canvas* c : Canvas::ActiveCanvases()) {
+  Canvas::ActiveCanvases(graphicCanvases_);
+  for (Canvas* c : graphicCanvases_) {
     auto visit = [&](GameObject& o) {
       Graphic* g = o.GetComponent<Graphic>();
       if (g && g->isActiveAndEnabled()) f(*g, *c);

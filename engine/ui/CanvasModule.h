@@ -60,6 +60,9 @@ class CanvasModule : public EngineModule, public RenderOverlay {
   Ref<GameObject> hovered_;
   Vec2 pressPosition_{0, 0};
   bool tracking_ = false;
+  // Room for the frame's canvas lists (layout, and the walks over graphics).
+  std::vector<Canvas*> canvases_;
+  mutable std::vector<Canvas*> graphicCanvases_;
 };
 
 }  // namespace cw

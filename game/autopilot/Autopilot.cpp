@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -163,12 +164,10 @@ void Autopilot::NewScene(int scenes) {
 void Autopilot::FindCars(Engine& engine) {
   if (lookAge_-- > 0) return;
   lookAge_ = kLookRefresh;
-  std::vector<GrabObject*> cars;
-  engine.scene().FindObjectsOfType(cars);
-  cars_.assign(cars.begin(), cars.end());
-  std::vector<Human*> humans;
-  engine.scene().FindObjectsOfType(humans);
-  humans_.assign(humans.begin(), humans.end());
+  GrabObject::ActiveCars(engine.scene(), foundCars_, order_);
+  cars_.assign(foundCars_.begin(), foundCars_.end());
+  Human::ActiveHumans(engine.scene(), foundHumans_, order_);
+  humans_.assign(foundHumans_.begin(), foundHumans_.end());
 }
 
 bool Autopilot::Throwable(const GrabObject& car) {
@@ -250,15 +249,17 @@ void Autopilot::Apply(ScriptedInput& in, const Steering& s, double t) {
   thumb_.Steer(in, StickFor(s.dir, s.magnitude, r, c), true);
 }
 
-Autopilot::Ground Autopilot::Read(Road& road, const Vec3& p, float halfWidth, double t) const {
-  Ground g;
+const Autopilot::Ground& Autopilot::Read(Road& road, const Vec3& p, float halfWidth, double t) const {
+  // Read afresh into room kept from the last frame.
+  Ground& g = ground_;
+  std::vector<Vec2> route = std::move(g.route);
+  g = Ground();
+  g.route = std::move(route);
+  g.route.clear();
   const float size = LevelInfo::roadTileSize, half = size * 0.5f;
   const int here = static_cast<int>(std::floor(p.z / size + 0.5f));
-  struct Span {
-    float entry, exit;
-    TileAdvice advice;
-  };
-  std::vector<Span> spans;
+  std::vector<Span>& spans = spans_;
+  spans.clear();
   for (int i = here - 1; i <= here + kTilesAhead; ++i) {
     GameObject* tile = road.GetTileByIndex(i);
     if (!tile) continue;
@@ -318,7 +319,9 @@ Autopilot::Ground Autopilot::Read(Road& road, const Vec3& p, float halfWidth, do
     const Span* s = spanAt(z);
     return s ? s->advice.margin : 0.0f;
   };
-  g.route = TileKnowledge::Corridor(safe, avoid, margin, p.z, spans[last].exit + 1, lo, hi, p.x);
+  // Passed by reference: callables that need no room of their own.
+  TileKnowledge::Corridor(std::ref(safe), std::ref(avoid), std::ref(margin), p.z, spans[last].exit + 1, lo, hi, p.x,
+                          g.route);
   return g;
 }
 
@@ -498,7 +501,7 @@ Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, dou
   const Vec3 p = vehicle.transform().position();
   const float lead = p.z - road.CollapseFrontZ();
   const float halfWidth = HalfWidthOf(vehicle) + kEdgeMargin;
-  const Ground g = Read(road, p, halfWidth, t);
+  const Ground& g = Read(road, p, halfWidth, t);
   Scanner* scanner = Scanner::instance.Get();
 
   GrabObject* carried = scanner ? scanner->Grabbed() : nullptr;

@@ -13,7 +13,9 @@
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
 #include "engine/scene/Ref.h"
+#include "engine/scene/TreeOrder.h"
 #include "game/autopilot/Thumb.h"
+#include "game/autopilot/TileKnowledge.h"
 
 namespace cw {
 
@@ -63,7 +65,8 @@ class Autopilot {
 
   void NewScene(int scenes);
   void Play(Engine& engine, ScriptedInput& in, double t);
-  Ground Read(Road& road, const Vec3& p, float halfWidth, double t) const;
+  // Valid until the next Read.
+  const Ground& Read(Road& road, const Vec3& p, float halfWidth, double t) const;
   Steering Decide(PlayerController& vehicle, Road& road, double t);
   Steering Carry(PlayerController& vehicle, GrabObject& car, const Ground& g, float lead, double t);
   GrabObject* ChooseCar(const Vec3& p, float lead, const Ground& g) const;
@@ -97,6 +100,15 @@ class Autopilot {
   // The scene's cars, humans and stick, looked up again now and then rather than every frame.
   std::vector<Ref<GrabObject>> cars_;
   std::vector<Ref<Human>> humans_;
+  struct Span {
+    float entry, exit;
+    TileAdvice advice;
+  };
+  mutable Ground ground_;  // room for Read
+  mutable std::vector<Span> spans_;
+  std::vector<GrabObject*> foundCars_;  // room for the look-ups
+  std::vector<Human*> foundHumans_;
+  TreeOrder order_;
   // The cars standing on the road this frame, with the boxes round their colliders.
   struct Standing {
     Ref<GrabObject> car;

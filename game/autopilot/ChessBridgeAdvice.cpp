@@ -18,18 +18,19 @@ void AdviseChess(const TileView& view, TileAdvice& advice) {
   const auto* chess = dynamic_cast<const ChessBridge*>(view.bridge);
   if (!chess) return;
   // The seams: where a cell's side meets the next cell's, inside the deck.
-  std::vector<float> seams;
+  // The nearest to the vehicle, the first of equally near ones.
+  bool any = false;
+  float seam = 0;
   for (const auto* set : {&chess->oddColliders, &chess->evenColliders})
     for (const Ref<GameObject>& cell : *set)
       if (const GameObject* o = cell.Get())
         if (const Collider* c = o->GetComponent<Collider>()) {
           const float x = c->bounds().max().x;
-          if (x < advice.deckMax - 0.5f) seams.push_back(x);
+          if (x >= advice.deckMax - 0.5f) continue;
+          if (!any || std::abs(x - view.vehicle.x) < std::abs(seam - view.vehicle.x)) seam = x;
+          any = true;
         }
-  if (seams.empty()) return;
-  float seam = seams.front();
-  for (float x : seams)
-    if (std::abs(x - view.vehicle.x) < std::abs(seam - view.vehicle.x)) seam = x;
+  if (!any) return;
   advice.safe = [seam](Vec2 q) { return std::abs(q.x - seam) <= 0.3f; };
 }
 

@@ -2,8 +2,10 @@
 // way lead across, the others push it aside or back: over the elements, the safe ground is
 // the way's.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "engine/scene/GameObject.h"
 #include "game/autopilot/TileKnowledge.h"
@@ -25,15 +27,30 @@ void AdviseConveyor(const TileView& view, TileAdvice& advice) {
       hi = glm::max(hi, Vec2(p.x, p.z));
     }
   const Vec2 cell = (hi - lo) / static_cast<float>(ConveyorBridge::n - 1);
-  std::vector<Vec2> way;
+  // The way's cells, in room that lives on (no allocation once grown): one of a few in turn,
+  // more than the tiles one reading of the road advises on at once. The callable holds only a
+  // pointer, small enough to need no room of its own.
+  struct Field {
+    std::vector<Vec2> way;
+    Vec2 cell;
+    float zMin, zMax;
+  };
+  static std::array<Field, 8> fields;
+  static size_t next = 0;
+  Field& field = fields[next];
+  field.way.clear();
   for (const Ref<GameObject>& element : conveyor->CurrentWay())
-    if (const GameObject* e = element.Get()) way.emplace_back(e->transform().position().x, e->transform().position().z);
-  if (way.empty() || cell.x <= 0 || cell.y <= 0) return;
-  const float fieldMin = lo.y - cell.y * 0.5f, fieldMax = hi.y + cell.y * 0.5f;
-  advice.safe = [way, cell, fieldMin, fieldMax](Vec2 q) {
-    if (q.y < fieldMin || q.y > fieldMax) return true;
-    for (const Vec2& e : way)
-      if (std::abs(q.x - e.x) <= cell.x * 0.5f && std::abs(q.y - e.y) <= cell.y * 0.5f) return true;
+    if (const GameObject* e = element.Get()) field.way.emplace_back(e->transform().position().x, e->transform().position().z);
+  if (field.way.empty() || cell.x <= 0 || cell.y <= 0) return;
+  next = (next + 1) % fields.size();
+  field.cell = cell;
+  field.zMin = lo.y - cell.y * 0.5f;
+  field.zMax = hi.y + cell.y * 0.5f;
+  advice.safe = [f = &field](Vec2 q) {
+    const Vec2 c = f->cell;
+    if (q.y < f->zMin || q.y > f->zMax) return true;
+    for (const Vec2& e : f->way)
+      if (std::abs(q.x - e.x) <= c.x * 0.5f && std::abs(q.y - e.y) <= c.y * 0.5f) return true;
     return false;
   };
   advice.margin = 0.4f;

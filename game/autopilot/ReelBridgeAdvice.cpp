@@ -17,8 +17,7 @@ constexpr float kEnds = 0.4f;       // half the way kept open where the disc end
 
 void AdviseReel(const TileView& view, TileAdvice& advice) {
   if (!dynamic_cast<const ReelBridge*>(view.bridge)) return;
-  std::vector<Collider*> colliders;
-  view.tile.GetComponentsInChildren(colliders);
+  const std::vector<Collider*>& colliders = TileKnowledge::CollidersOf(view.tile);
   Bounds disc;
   bool found = false;
   for (const Collider* c : colliders)

@@ -34,9 +34,15 @@ std::string_view TileKnowledge::KindOf(const GameObject& tile) {
   return b ? b->typeName() : std::string_view();
 }
 
+const std::vector<Collider*>& TileKnowledge::CollidersOf(const GameObject& tile) {
+  static std::vector<Collider*> room;
+  room.clear();
+  tile.GetComponentsInChildren(room);
+  return room;
+}
+
 bool TileKnowledge::DeckBand(const GameObject& tile, float& xMin, float& xMax) {
-  std::vector<Collider*> colliders;
-  tile.GetComponentsInChildren(colliders);
+  const std::vector<Collider*>& colliders = CollidersOf(tile);
   xMin = std::numeric_limits<float>::max();
   xMax = std::numeric_limits<float>::lowest();
   for (Collider* c : colliders) {
@@ -52,14 +58,24 @@ std::vector<Vec2> TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe,
                                           const std::function<bool(Vec2)>& avoid,
                                           const std::function<float(float)>& margin, float z0, float z1, float xMin,
                                           float xMax, float x) {
+  std::vector<Vec2> route;
+  Corridor(safe, avoid, margin, z0, z1, xMin, xMax, x, route);
+  return route;
+}
+
+void TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe, const std::function<bool(Vec2)>& avoid,
+                             const std::function<float(float)>& margin, float z0, float z1, float xMin, float xMax,
+                             float x, std::vector<Vec2>& route) {
   constexpr float kStepZ = 0.5f, kStepX = 0.1f;
   constexpr float kSlope = 0.5f;  // sideways units per unit forward the vehicle follows well
-  std::vector<Vec2> route;
-  if (z1 <= z0 || xMax < xMin) return route;
+  route.clear();
+  if (z1 <= z0 || xMax < xMin) return;
   const int rows = static_cast<int>(std::ceil((z1 - z0) / kStepZ)) + 1;
   // At each z, the safe stretch of x nearest to where the way was (kept `margin` inside), clear
   // of what is best avoided when there is such a stretch.
-  std::vector<float> lo(static_cast<size_t>(rows)), hi(static_cast<size_t>(rows));
+  static std::vector<float> lo, hi;
+  lo.assign(static_cast<size_t>(rows), 0.0f);
+  hi.assign(static_cast<size_t>(rows), 0.0f);
   float near = x;
   auto stretch = [&](float z, float m, bool avoiding, float& bestLo, float& bestHi) {
     float bestDist = std::numeric_limits<float>::max(), runStart = 0;
@@ -87,7 +103,10 @@ std::vector<Vec2> TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe,
     const float z = std::min(z0 + kStepZ * static_cast<float>(k), z1);
     const float m = margin(z);
     float bestLo, bestHi;
-    if (!stretch(z, m, true, bestLo, bestHi) && !stretch(z, m, false, bestLo, bestHi)) return {};
+    if (!stretch(z, m, true, bestLo, bestHi) && !stretch(z, m, false, bestLo, bestHi)) {
+      route.clear();
+      return;
+    }
     lo[static_cast<size_t>(k)] = bestLo;
     hi[static_cast<size_t>(k)] = bestHi;
     near = std::clamp(near, bestLo, bestHi);
@@ -110,7 +129,6 @@ std::vector<Vec2> TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe,
     x = std::clamp(x, lo[i], hi[i]);
     route.emplace_back(x, z);
   }
-  return route;
 }
 
 TileAdvice TileKnowledge::Advise(const TileView& view) {

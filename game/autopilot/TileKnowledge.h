@@ -14,6 +14,7 @@
 namespace cw {
 
 class BridgeTile;
+class Collider;
 class GameObject;
 
 // What an entry is asked about: one tile of the road and the vehicle as it is now.
@@ -56,6 +57,9 @@ class TileKnowledge {
   static TileAdvice Advise(const TileView& view);
   // The x range of the solid (non-trigger) colliders of a tile that are switched on.
   static bool DeckBand(const GameObject& tile, float& xMin, float& xMax);
+  // The colliders on the tile and its active children, in room kept from call to call (valid
+  // until the next call).
+  static const std::vector<Collider*>& CollidersOf(const GameObject& tile);
   // A way from z0 to z1 through the points where `safe` holds, kept `margin(z)` inside them
   // and within [xMin, xMax], clear of the points where `avoid` holds wherever it can be,
   // starting at x (or as near as it can) and keeping gently to the middle of what is safe:
@@ -63,6 +67,10 @@ class TileKnowledge {
   static std::vector<Vec2> Corridor(const std::function<bool(Vec2)>& safe, const std::function<bool(Vec2)>& avoid,
                                     const std::function<float(float)>& margin, float z0, float z1, float xMin,
                                     float xMax, float x);
+  // The same into `route`, which keeps its room (as does the working room inside).
+  static void Corridor(const std::function<bool(Vec2)>& safe, const std::function<bool(Vec2)>& avoid,
+                       const std::function<float(float)>& margin, float z0, float z1, float xMin, float xMax, float x,
+                       std::vector<Vec2>& route);
 };
 
 }  // namespace cw

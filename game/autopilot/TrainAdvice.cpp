@@ -23,8 +23,7 @@ void AdviseTrain(const TileView& view, TileAdvice& advice) {
   const Collider* moving = train ? train->movingPart.Get() : nullptr;
   if (!moving) return;
   // The deck: the tile's own ground under its middle.
-  std::vector<Collider*> colliders;
-  view.tile.GetComponentsInChildren(colliders);
+  const std::vector<Collider*>& colliders = TileKnowledge::CollidersOf(view.tile);
   const float mid = view.tile.transform().position().x;
   for (const Collider* c : colliders) {
     if (c == moving || c->isTrigger() || !c->isActiveAndEnabled()) continue;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/GameObject.h"
 #include "engine/scene/Ref.h"
 #include "game/core/IPool.h"
 
@@ -14,7 +15,7 @@ namespace cw {
 class GameObject;
 class Template;
 
-class PoolManager : public Component {
+class PoolManager : public Component, public GameObject::Watcher {
  public:
   static GameObject* Create(const Template& prefab, const Vec3& position);
   static GameObject* Create(const Template& prefab, const Vec3& position, const Quat& rotation);
@@ -28,14 +29,24 @@ class PoolManager : public Component {
   const std::vector<Ref<GameObject>>* InstancesOf(const Template& prefab) const;
   static void Describe(TypeBuilder<PoolManager>& d);
 
+  void ObjectChanged(GameObject&) override {}
+  void ActiveSelfChanged(GameObject& object) override;
+  void OnDestroy() override;
+
  private:
   static PoolManager& Instance();
   void AddInstance(const Template& prefab);
+  // The oldest instance of the template whose own flag is off, or null.
+  GameObject* FirstFree(const Template& prefab);
 
   static inline Ref<PoolManager> _instance;
   std::unordered_map<const Template*, std::vector<Ref<GameObject>>> templateInstances;
   // The IPool components found on each instance when it was made.
   std::unordered_map<uint64_t, std::vector<Ref<Component>>> templateComponents;
+  // The free list: per template, a bit per instance (in the order of making) set while its own
+  // flag is off, kept by the instances' switching; and each instance's template and place.
+  std::unordered_map<const Template*, std::vector<uint64_t>> freeBits_;
+  std::unordered_map<uint64_t, std::pair<const Template*, size_t>> places_;
 };
 
 }  // namespace cw

@@ -99,15 +99,16 @@ void Ground::Awake() {
     }
     if (!zone.additionalTiles.empty() && Random::Range(0, 2) == 0)
       SpawnAdditionalAtLastTile(ExtensionMethods::Random(zone.additionalTiles).get());
-    double t2 = NowMs();
-    if (NavMeshSurface* nav = navMeshSurface.Get()) nav->BuildNavMesh();
-    double t3 = NowMs();
+    // Animals find their place on the navigation mesh once they first move, after it is built.
     SpawnPropsAtLastTile(zone.animals, zone.minAnimalCount, zone.maxAnimalCount);
-    double t4 = NowMs();
+    double t2 = NowMs();
     buildTimes_.meshMs += t1 - t0;
-    buildTimes_.propsMs += (t2 - t1) + (t4 - t3);
-    buildTimes_.navMs += t3 - t2;
+    buildTimes_.propsMs += t2 - t1;
   }
+  // One build for all the tiles of the load: each build looks at the whole ground.
+  double t0 = NowMs();
+  if (NavMeshSurface* nav = navMeshSurface.Get()) nav->BuildNavMesh();
+  buildTimes_.navMs += NowMs() - t0;
 }
 
 void Ground::SpawnTileAtLastPosition() {

@@ -5,6 +5,9 @@
 #include "engine/core/AppStatic.h"
 #include "engine/core/Noise.h"
 #include "engine/data/Describe.h"
+#include "engine/render/CullGrid.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/terrain/Plane.h"
 #include "game/terrain/WindAgent.h"
@@ -77,8 +80,11 @@ Quat Wind::Sway(float t) const {
 void Wind::Update() {
   const Quat q = Sway(Time::time());
   std::erase_if(agents, [](const Ref<WindAgent>& a) { return !a; });
-  for (const Ref<WindAgent>& a : agents)
-    if (WindAgent* agent = a.Get()) agent->Sway(q);
+  // Only what the camera sees sways: the agents above the renderers culling found in view, not
+  // every agent along the road. An agent met twice takes the same pose twice.
+  for (MeshRenderer* r : CullGrid::Renderers().visible())
+    for (GameObject* o = &r->gameObject(); o; o = o->parent())
+      if (WindAgent* agent = o->GetComponent<WindAgent>(); agent && agent->inWind()) agent->Sway(q);
 }
 
 void Wind::Describe(TypeBuilder<Wind>& d) {

@@ -23,6 +23,8 @@ class WindAgent : public Component, public IPool {
   bool IsVisible();
   // Called by the wind every frame; `sway` is applied on top of the resting pose when visible.
   void Sway(const Quat& sway);
+  // Handed out and switched on: it takes part in the wind.
+  bool inWind() const { return registered_; }
 
   void OnTakeFromPool() override;
   void Awake() override;

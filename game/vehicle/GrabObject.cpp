@@ -11,6 +11,7 @@
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/AwakeList.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/core/ExtensionMethods.h"
@@ -84,7 +85,27 @@ float GrabObject::Mass() const {
 }
 
 
+namespace {
+AwakeList<GrabObject>& AwakeCars() {
+  static AwakeList<GrabObject> list;
+  return list;
+}
+}  // namespace
+
+GrabObject::~GrabObject() { AwakeCars().Remove(this); }
+
+void GrabObject::ActiveCars(const Scene& scene, std::vector<GrabObject*>& out, TreeOrder& order) {
+  AwakeCars().Active(scene, out, order);
+}
+
+const std::vector<Collider*>& GrabObject::Colliders() const {
+  colliders_.clear();
+  gameObject().GetComponentsInChildren(colliders_, true);
+  return colliders_;
+}
+
 void GrabObject::Awake() {
+  AwakeCars().Add(this);
   if (GameObject* h = highlight.Get()) {
     initialHighlightScale = h->transform().localScale();
     h->SetActive(false);
@@ -105,8 +126,7 @@ void GrabObject::Awake() {
 }
 
 Bounds GrabObject::ColliderBounds() const {
-  std::vector<Collider*> colliders;
-  gameObject().GetComponentsInChildren(colliders, true);
+  const std::vector<Collider*>& colliders = Colliders();
   if (colliders.empty()) return Bounds(transform().position(), Vec3(0));
   Bounds box = colliders.front()->bounds();
   for (const Collider* c : colliders) box.Encapsulate(c->bounds());
@@ -114,9 +134,7 @@ Bounds GrabObject::ColliderBounds() const {
 }
 
 void GrabObject::SetCollidersEnabled(bool enabled) {
-  std::vector<Collider*> colliders;
-  gameObject().GetComponentsInChildren(colliders, true);
-  for (Collider* c : colliders) c->SetEnabled(enabled);
+  for (Collider* c : Colliders()) c->SetEnabled(enabled);
 }
 
 void GrabObject::Grab(GameObject* point) {

@@ -5,6 +5,7 @@
 // road. Far below the road it goes back to the pool.
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
@@ -18,7 +19,10 @@ namespace cw {
 
 class MeshRenderer;
 class PhysicsMaterial;
+class Collider;
 class Rigidbody;
+class Scene;
+class TreeOrder;
 
 class GrabObject : public Component, public IPool {
  public:
@@ -70,10 +74,18 @@ class GrabObject : public Component, public IPool {
 
   void Awake() override;
   void LateUpdate() override;
+  ~GrabObject() override;
   static void Describe(TypeBuilder<GrabObject>& d);
+
+  // The cars of `scene` on active objects, as FindObjectsOfType lists them, into `out`.
+  static void ActiveCars(const Scene& scene, std::vector<GrabObject*>& out, TreeOrder& order);
 
  private:
   void Unselect(const Color& color);
+  // The car's colliders, gathered anew on each use into room kept here.
+  const std::vector<Collider*>& Colliders() const;
+
+  mutable std::vector<Collider*> colliders_;
   void HighlightOn();
   void HighlightOff();
   void SetKinematicForces(float deltaTime);

@@ -17,6 +17,8 @@ namespace cw {
 class Animator;
 class GrabObject;
 class HumanAnchor;
+class Scene;
+class TreeOrder;
 class Template;
 
 class Human : public Component, public IPool, public ITextPulserHost {
@@ -51,7 +53,11 @@ class Human : public Component, public IPool, public ITextPulserHost {
   void Awake() override;
   void Start() override;
   void Update() override;
+  ~Human() override;
   static void Describe(TypeBuilder<Human>& d);
+
+  // The humans of `scene` on active objects, as FindObjectsOfType lists them, into `out`.
+  static void ActiveHumans(const Scene& scene, std::vector<Human*>& out, TreeOrder& order);
 
  private:
   void Unsubscribe();

@@ -145,7 +145,7 @@ TEST(Recording, AnAutopilotSessionReplaysToTheSameClosingLine) {
   RunResult replayed = Crumbleway("--headless --input " + file);
   ASSERT_EQ(replayed.code, 0) << replayed.out;
   json a = played.last, b = replayed.last;
-  for (const char* wallClock : {"frameMsMean", "frameMsMax", "loadMs"}) {
+  for (const char* wallClock : {"frameMsMean", "frameMsMax", "loadMs", "physicsMsMean"}) {
     a.erase(wallClock);
     b.erase(wallClock);
   }

@@ -137,3 +137,34 @@ TEST_F(PoolFixture, AHookThatTakesMoreOfTheSameTemplateLeavesTheHandOutSound) {
   EXPECT_EQ(pool->InstancesOf(*SpawnsSibling::prefab)->size(), 9u);
   SpawnsSibling::prefab.reset();
 }
+
+namespace {
+
+// The free list follows every way an instance is switched: given back, switched off by its own
+// logic, switched on again by other code; past a word of 64 instances too.
+TEST_F(PoolFixture, TheFreeListFollowsEverySwitchOfTheInstancesOwnFlag) {
+  std::vector<GameObject*> made;
+  for (int i = 0; i < 70; ++i) made.push_back(PoolManager::Create(*prefab, {0, 0, 0}));
+  struct Case {
+    const char* name;
+    std::vector<int> off;  // switched off, in this order, by other means than the pool
+    std::vector<int> on;   // then switched on again by other code
+    int expected;          // the instance the next hand-out reuses
+  };
+  const Case cases[] = {
+      {"one off by its own logic", {40}, {}, 40},
+      {"the oldest of several", {66, 5, 30}, {}, 5},
+      {"off, then on again elsewhere", {3, 9}, {3}, 9},
+      {"beyond the first word", {68}, {}, 68},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int i : c.off) made[size_t(i)]->SetActive(false);
+    for (int i : c.on) made[size_t(i)]->SetActive(true);
+    EXPECT_EQ(PoolManager::Create(*prefab, {1, 0, 0}), made[size_t(c.expected)]);
+    for (GameObject* o : made) o->SetActive(true);  // all in use again for the next row
+  }
+  EXPECT_EQ(PoolManager::Create(*prefab, {0, 0, 0})->name(), "Crate71") << "all in use: one more is made";
+}
+
+}  // namespace

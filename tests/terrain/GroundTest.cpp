@@ -491,7 +491,10 @@ TEST_F(TerrainFixture, AnimalsStandOnTheFreshNavigationMesh) {
   Build(10, [](Ground& g) { g.maxHeight = 4; });
   NavMeshSurface& nav = *ground->navMeshSurface;
   ASSERT_TRUE(nav.hasData());
-  EXPECT_LT(nav.tilesBuiltLastTime(), nav.tileCount()) << "the last tile's build did not redo the first tiles";
+  // One build for the whole ground of the load; a build with nothing changed redoes nothing.
+  EXPECT_EQ(nav.tilesBuiltLastTime(), nav.tileCount()) << "the load's one build covers every tile";
+  nav.BuildNavMesh();
+  EXPECT_EQ(nav.tilesBuiltLastTime(), 0) << "nothing changed, nothing rebuilt";
   Frames(1);
   for (int i = 0; i < 3; ++i)
     for (const auto& a : Props(i)) {

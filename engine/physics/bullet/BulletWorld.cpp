@@ -1,12 +1,15 @@
 #include "engine/physics/bullet/BulletWorld.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace cw::bullet {
 namespace {
 
 // The broadphase is rebuilt after as many boxes came or moved as it held, and at least this many.
 constexpr int kRebalanceMin = 256;
+// Contact manifolds and collision algorithms kept in Bullet's pools.
+constexpr int kContactPool = 16384;
 // Boxes move into the broadphase's tree of resting objects two steps after they last moved.
 constexpr int kStepsToSettle = 3;
 
@@ -68,7 +71,11 @@ class BulletWorld::Motion : public btMotionState {
 };
 
 BulletWorld::BulletWorld() {
-  config_ = std::make_unique<btDefaultCollisionConfiguration>();
+  // Pools large enough for a full level's contacts: past them Bullet allocates each new pair.
+  btDefaultCollisionConstructionInfo info;
+  info.m_defaultMaxPersistentManifoldPoolSize = kContactPool;
+  info.m_defaultMaxCollisionAlgorithmPoolSize = kContactPool;
+  config_ = std::make_unique<btDefaultCollisionConfiguration>(info);
   dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
@@ -159,16 +166,15 @@ void BulletWorld::Add(BodyProxy& body) {
   NoteTreeChange();
 }
 
-void BulletWorld::UpdateBox(btCollisionObject& o) {
-  world_->updateSingleAabb(&o);
-  NoteTreeChange();
-}
+// A moved box leaves the tree of resting objects for the small tree of moving ones and comes back
+// later, one leaf at a time into a tree that stays balanced: moves never call for a rebuild.
+void BulletWorld::UpdateBox(btCollisionObject& o) { world_->updateSingleAabb(&o); }
 
-// Bullet's box tree takes one leaf at a time, next to the nearest one: objects laid out in a row (a
+// Bullet's box tree takes one leaf at a time, next to the nearest one: objects added in a row (a
 // road of tiles) make it a chain as deep as the row is long, and every query, insertion and pair
-// search then walks the whole row. It is rebuilt balanced whenever as many boxes came or moved as it
-// held at the last rebuild (a level's load rebuilds it a few times, at doubling sizes), and once
-// more when they have moved into the tree of resting objects, which takes them one at a time again.
+// search then walks the whole row. It is rebuilt balanced whenever as many boxes came as it held at
+// the last rebuild (a level's load rebuilds it a few times, at doubling sizes), and once more when
+// they have moved into the tree of resting objects, which takes them one at a time again.
 void BulletWorld::NoteTreeChange() {
   int leaves = broadphase_->m_sets[0].m_leaves + broadphase_->m_sets[1].m_leaves;
   if (++treeChanges_ < std::max(kRebalanceMin, std::min(balancedLeaves_, leaves))) return;
@@ -231,7 +237,9 @@ void BulletWorld::Step(float dt, std::vector<BodyProxy*>& moved) {
     }
   }
   moved_.clear();
+  const auto t0 = std::chrono::steady_clock::now();
   world_->stepSimulation(dt, 0, dt);
+  stepMsTotal_ += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
   for (BodyProxy* p : moved_) {
     btRigidBody* rb = p->rigid();
     if (rb->isActive() && rb->getCenterOfMassPosition().y() < kKillHeight) {

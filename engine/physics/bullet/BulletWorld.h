@@ -51,6 +51,8 @@ class BulletWorld {
   // Exactly one step of dt: own drag, contact materials refreshed, then Bullet's step. `moved`
   // receives the dynamic bodies the step moved (those awake), each once.
   void Step(float dt, std::vector<BodyProxy*>& moved);
+  // Wall time spent inside Bullet's own stepSimulation since the world was made, in ms.
+  double stepMsTotal() const { return stepMsTotal_; }
 
   // Collider pairs (at least one a trigger) that touch after the last step, each once, lower id first.
   void TouchingTriggerPairs(std::vector<std::pair<ColliderProxy*, ColliderProxy*>>& out) const;
@@ -80,10 +82,11 @@ class BulletWorld {
   std::unique_ptr<Filter> filter_;
   std::array<uint32_t, 32> layerMasks_;
   std::vector<BodyProxy*> moved_;  // filled by the bodies' motion states during a step
-  int treeChanges_ = 0;             // boxes added or moved since the broadphase was last rebalanced
+  int treeChanges_ = 0;             // boxes added since the broadphase was last rebalanced
   int balancedLeaves_ = 0;          // its size then
   int rebalanceIn_ = -1;            // steps until it is rebalanced again; -1: not planned
   btVector3 gravity_{0, -9.81f, 0};
+  double stepMsTotal_ = 0;
 };
 
 }  // namespace cw::bullet

@@ -35,11 +35,11 @@ PhysicsSystem::~PhysicsSystem() {
   // Components that outlive the module (not expected: the scene goes first) must not point at us.
   for (auto& c : colliders_) {
     c->collider->proxy_ = nullptr;
-    c->collider->gameObject().SetWatcher(nullptr);
+    c->collider->gameObject().RemoveWatcher(this);
   }
   for (auto& b : bodies_) {
     b->rigidbody->proxy_ = nullptr;
-    b->rigidbody->gameObject().SetWatcher(nullptr);
+    b->rigidbody->gameObject().RemoveWatcher(this);
   }
   for (auto& b : bodies_) world_.Remove(*b);
   for (auto& c : colliders_)
@@ -83,15 +83,15 @@ void PhysicsSystem::ObjectChanged(GameObject& o) {
   }
 }
 
-void PhysicsSystem::Watch(GameObject& o) { o.SetWatcher(this); }
+void PhysicsSystem::Watch(GameObject& o) { o.AddWatcher(this); }
 
 void PhysicsSystem::Unwatch(GameObject& o) {
-  if (o.watcher() != this) return;
+  if (!o.HasWatcher(this)) return;
   for (auto& comp : o.components()) {
     if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_) return;
     if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->proxy_) return;
   }
-  o.SetWatcher(nullptr);
+  o.RemoveWatcher(this);
 }
 
 void PhysicsSystem::Register(Collider& c) {
@@ -458,11 +458,16 @@ void PhysicsSystem::SyncBody(BodyProxy& bp) {
 
 void PhysicsSystem::Sync() {
   // Registration order, as a pass over everything would take them: the world is built alike every
-  // run. Colliders first: they may send their bodies to be rebuilt.
+  // run. Colliders first: they may send their bodies to be rebuilt. The lists taken are swapped
+  // with room kept from the last time, unless a sync runs inside another (then fresh ones).
   auto byId = [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; };
   auto byOrder = [](const BodyProxy* a, const BodyProxy* b) { return a->order < b->order; };
+  const bool nested = syncing_;
+  syncing_ = true;
   if (!queuedColliders_.empty()) {
-    std::vector<ColliderProxy*> list;
+    std::vector<ColliderProxy*> fresh;
+    std::vector<ColliderProxy*>& list = nested ? fresh : syncColliders_;
+    list.clear();
     list.swap(queuedColliders_);
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     if (!std::is_sorted(list.begin(), list.end(), byId)) std::sort(list.begin(), list.end(), byId);
@@ -470,19 +475,23 @@ void PhysicsSystem::Sync() {
     for (ColliderProxy* cp : list) SyncCollider(*cp);
   }
   if (!queuedBodies_.empty()) {
-    std::vector<BodyProxy*> list;
+    std::vector<BodyProxy*> fresh;
+    std::vector<BodyProxy*>& list = nested ? fresh : syncBodies_;
+    list.clear();
     list.swap(queuedBodies_);
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
     if (!std::is_sorted(list.begin(), list.end(), byOrder)) std::sort(list.begin(), list.end(), byOrder);
     for (BodyProxy* bp : list) bp->queuedAt = -1;
     for (BodyProxy* bp : list) SyncBody(*bp);
   }
+  syncing_ = nested;
 }
 
 void PhysicsSystem::WriteBack() {
   // What the step moved: the awake dynamic bodies, and the kinematic ones sent to a target. In
   // registration order, so that a body placed below another one is written after it.
-  std::vector<BodyProxy*> written = moved_;
+  std::vector<BodyProxy*>& written = written_;
+  written.assign(moved_.begin(), moved_.end());
   moved_.clear();
   written.insert(written.end(), targets_.begin(), targets_.end());
   std::sort(written.begin(), written.end(), [](const BodyProxy* a, const BodyProxy* b) { return a->order < b->order; });
@@ -515,12 +524,16 @@ void PhysicsSystem::Step(float dt) {
 
 void PhysicsSystem::DispatchTriggers() {
   world_.TouchingTriggerPairs(touching_);
-  std::vector<TriggerPairSet::Pair> now, entered, exited;
-  now.reserve(touching_.size());
-  for (auto& [a, b] : touching_) now.emplace_back(a->id, b->id);
-  pairs_.Update(now, entered, exited);
-  Dispatch(exited, Event::Exit);
-  Dispatch(entered, Event::Enter);
+  // A step taken from inside a trigger hook gets lists of its own.
+  TriggerLists fresh;
+  TriggerLists& l = dispatchDepth_ == 0 ? triggerLists_ : fresh;
+  l.now.clear();
+  l.entered.clear();
+  l.exited.clear();
+  for (auto& [a, b] : touching_) l.now.emplace_back(a->id, b->id);
+  pairs_.Update(l.now, l.entered, l.exited);
+  Dispatch(l.exited, Event::Exit);
+  Dispatch(l.entered, Event::Enter);
 }
 
 void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Event e) {
@@ -532,7 +545,11 @@ void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Eve
     if (!sides[0] || !sides[1]) continue;
     // The trigger's side first: its object, then its body's object; then the other side likewise.
     if (!sides[0]->isTrigger() && sides[1]->isTrigger()) std::swap(sides[0], sides[1]);
-    std::vector<std::pair<Ref<Component>, int>> receivers;  // component, index of the "other" side
+    // Component, index of the "other" side; a hook may dispatch again (a collider leaving): the
+    // outermost dispatch keeps its room, the ones inside it take their own.
+    std::vector<std::pair<Ref<Component>, int>> fresh;
+    std::vector<std::pair<Ref<Component>, int>>& receivers = dispatchDepth_ == 0 ? receivers_ : fresh;
+    receivers.clear();
     for (int s = 0; s < 2; ++s) {
       Collider* self = sides[s].Get();
       GameObject* objects[2] = {&self->gameObject(), nullptr};
@@ -543,6 +560,7 @@ void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Eve
           if (comp->enabled()) receivers.emplace_back(Ref<Component>(comp.get()), 1 - s);
       }
     }
+    ++dispatchDepth_;
     for (auto& [ref, otherSide] : receivers) {
       Component* comp = ref.Get();
       Collider* other = sides[otherSide].Get();
@@ -552,6 +570,7 @@ void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Eve
       else
         cw::Dispatch(comp, "OnTriggerExit", [&] { comp->OnTriggerExit(*other); });
     }
+    --dispatchDepth_;
   }
 }
 

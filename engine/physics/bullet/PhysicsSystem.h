@@ -14,6 +14,7 @@
 
 namespace cw {
 class Collider;
+class Component;
 class Rigidbody;
 }  // namespace cw
 
@@ -85,6 +86,17 @@ class PhysicsSystem : public GameObject::Watcher {
   std::unordered_map<uint64_t, Ref<Collider>> byId_;
   TriggerPairSet pairs_;
   std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching_;
+  // Room kept from step to step, so that a steady step allocates nothing.
+  struct TriggerLists {
+    std::vector<TriggerPairSet::Pair> now, entered, exited;
+  };
+  TriggerLists triggerLists_;
+  std::vector<std::pair<Ref<Component>, int>> receivers_;
+  size_t dispatchDepth_ = 0;  // trigger hooks running
+  std::vector<ColliderProxy*> syncColliders_;
+  std::vector<BodyProxy*> syncBodies_;
+  std::vector<BodyProxy*> written_;
+  bool syncing_ = false;
   uint64_t nextId_ = 1;
   uint64_t nextOrder_ = 1;
   bool quiet_ = false;  // no notifications while a scene is being unloaded

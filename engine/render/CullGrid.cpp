@@ -1,0 +1,165 @@
+#include "engine/render/CullGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/Frustum.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/Transform.h"
+
+namespace cw {
+
+namespace {
+int32_t SlabKey(float z) {
+  // Far-flung boxes share the end slabs instead of stretching the slab list.
+  return static_cast<int32_t>(std::clamp(std::floor(z / CullGrid::kSlabDepth), -1.0e5f, 1.0e5f));
+}
+}  // namespace
+
+CullGrid& CullGrid::Renderers() {
+  static CullGrid grid;
+  return grid;
+}
+
+std::vector<MeshRenderer*>& CullGrid::ListOf(int32_t place) {
+  if (place == kMoving) return moving_;
+  if (place == kDeep) return deep_;
+  return SlabAt(place).items;
+}
+
+CullGrid::Slab& CullGrid::SlabAt(int32_t key) {
+  if (slabs_.empty()) {
+    slabBase_ = key;
+    slabs_.resize(1);
+  } else if (key < slabBase_) {
+    slabs_.insert(slabs_.begin(), static_cast<size_t>(slabBase_ - key), Slab());
+    slabBase_ = key;
+  } else if (key >= slabBase_ + static_cast<int32_t>(slabs_.size())) {
+    slabs_.resize(static_cast<size_t>(key - slabBase_) + 1);
+  }
+  return slabs_[static_cast<size_t>(key - slabBase_)];
+}
+
+void CullGrid::Place(MeshRenderer& r, int32_t place) {
+  std::vector<MeshRenderer*>& list = ListOf(place);
+  r.cullPlace_ = place;
+  r.cullSlot_ = list.size();
+  list.push_back(&r);
+  if (place != kMoving && place != kDeep) {
+    Slab& s = SlabAt(place);
+    if (list.size() == 1 && !s.boxDirty) s.box = r.cullBox_;
+    else s.box.Encapsulate(r.cullBox_);
+  }
+}
+
+void CullGrid::Unplace(MeshRenderer& r) {
+  if (r.cullPlace_ == kNone) return;
+  std::vector<MeshRenderer*>& list = ListOf(r.cullPlace_);
+  list[r.cullSlot_] = list.back();
+  list[r.cullSlot_]->cullSlot_ = r.cullSlot_;
+  list.pop_back();
+  // A slab's box shrinks when it is next looked at.
+  if (r.cullPlace_ != kMoving && r.cullPlace_ != kDeep) SlabAt(r.cullPlace_).boxDirty = true;
+  r.cullPlace_ = kNone;
+}
+
+void CullGrid::Add(MeshRenderer& r) {
+  if (r.cullPlace_ != kNone) return;
+  r.changedAt_ = frame_;
+  ++count_;
+  // Told of its moves: it rests at once, and is looked at only when the view comes near.
+  if (r.watched_) Rest(r);
+  else Place(r, kMoving);
+}
+
+void CullGrid::Remove(MeshRenderer& r) {
+  if (r.cullPlace_ == kNone) return;
+  Unplace(r);
+  --count_;
+  if (r.visible_) std::erase(lastVisible_, &r);
+}
+
+void CullGrid::Changed(MeshRenderer& r) {
+  r.changedAt_ = frame_;
+  if (r.cullPlace_ == kNone || r.cullPlace_ == kMoving) return;
+  Unplace(r);
+  Place(r, kMoving);
+}
+
+void CullGrid::Rest(MeshRenderer& r) {
+  const Mesh* mesh = r.currentMesh();
+  r.cullMesh_ = mesh;
+  r.cullVersion_ = mesh ? mesh->version() : 0;
+  r.cullBox_ = r.bounds();
+  Unplace(r);
+  Place(r, r.cullBox_.extents.z * 2 > kMaxRestingDepth ? kDeep : SlabKey(r.cullBox_.center.z));
+}
+
+void CullGrid::Test(MeshRenderer& r, const Scene* scene, const Frustum& f, const Bounds& b,
+                    std::vector<MeshRenderer*>& visible) {
+  ++visited_;
+  ++r.cullVisits_;
+  if (&r.scene() != scene) return;
+  const Mesh* mesh = r.currentMesh();
+  if (mesh == nullptr || mesh->vertexCount() == 0 || !f.Intersects(b)) return;
+  r.visible_ = true;
+  visible.push_back(&r);
+}
+
+void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, float zMax,
+                    std::vector<MeshRenderer*>& visible) {
+  ++frame_;
+  visited_ = 0;
+  visible.clear();
+  for (MeshRenderer* r : lastVisible_) r->visible_ = false;
+  lastVisible_.clear();
+  if (frustum == nullptr) return;
+  const Frustum& f = *frustum;
+
+  // Renderers that have not changed for a while go to rest in their slab.
+  for (size_t i = 0; i < moving_.size();) {
+    MeshRenderer& r = *moving_[i];
+    if (r.watched_ && frame_ - r.changedAt_ >= kRestFrames) {
+      Rest(r);  // takes it out of moving_: the same index holds the next one
+      continue;
+    }
+    ++i;
+  }
+  for (MeshRenderer* r : moving_) Test(*r, scene, f, r->bounds(), visible);
+
+  // Resting ones whose mesh was changed by code are tested anew and move again.
+  changedMesh_.clear();
+  const auto testResting = [&](MeshRenderer& r) {
+    const Mesh* mesh = r.currentMesh();
+    if (mesh != r.cullMesh_ || (mesh && mesh->version() != r.cullVersion_)) {
+      changedMesh_.push_back(&r);
+      Test(r, scene, f, r.bounds(), visible);
+    } else {
+      Test(r, scene, f, r.cullBox_, visible);
+    }
+  };
+  for (MeshRenderer* r : deep_) testResting(*r);
+
+  if (!slabs_.empty() && zMin <= zMax) {
+    const float reach = kMaxRestingDepth * 0.5f + kSlabDepth;
+    const int32_t first = std::max(SlabKey(zMin - reach), slabBase_);
+    const int32_t last = std::min(SlabKey(zMax + reach), slabBase_ + static_cast<int32_t>(slabs_.size()) - 1);
+    for (int32_t key = first; key <= last; ++key) {
+      Slab& s = slabs_[static_cast<size_t>(key - slabBase_)];
+      if (s.items.empty()) continue;
+      if (s.boxDirty) {
+        s.box = s.items.front()->cullBox_;
+        for (const MeshRenderer* r : s.items) s.box.Encapsulate(r->cullBox_);
+        s.boxDirty = false;
+      }
+      if (!f.Intersects(s.box)) continue;
+      for (MeshRenderer* r : s.items) testResting(*r);
+    }
+  }
+  for (MeshRenderer* r : changedMesh_) Changed(*r);
+  lastVisible_.assign(visible.begin(), visible.end());
+}
+
+}  // namespace cw

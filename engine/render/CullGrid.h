@@ -1,0 +1,67 @@
+#pragma once
+// The enabled renderers arranged for culling, so that a frame looks only at what is near the view.
+// A renderer that rests (its object has not moved and its mesh not changed for a few frames) sits
+// with its world box in a slab of the world along z; each slab keeps the box around its renderers.
+// Culling visits only the slabs the view's depth reaches, and their renderers only when the slab's
+// box is in view. Renderers that moved lately are tested one by one, as are the rare very deep ones.
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/Bounds.h"
+
+namespace cw {
+
+class Frustum;
+class MeshRenderer;
+class Scene;
+
+class CullGrid {
+ public:
+  static constexpr float kSlabDepth = 16.0f;
+  // Renderers deeper than this along z are tested every frame: a slab then reaches this far.
+  static constexpr float kMaxRestingDepth = 96.0f;
+  // Frames without a change before a renderer rests in a slab.
+  static constexpr uint64_t kRestFrames = 8;
+
+  // Every enabled renderer of the process (scenes of several engines share it).
+  static CullGrid& Renderers();
+
+  void Add(MeshRenderer& r);
+  void Remove(MeshRenderer& r);
+  // The renderer's object moved, or its mesh changed: it is tested one by one until it rests.
+  void Changed(MeshRenderer& r);
+
+  // Sets isVisible() of the renderers of `scene` against the frustum, whose depth spans
+  // [zMin, zMax] in the world; `visible` receives those in view. Without a camera (`frustum` null)
+  // nothing is visible.
+  void Cull(const Scene* scene, const Frustum* frustum, float zMin, float zMax, std::vector<MeshRenderer*>& visible);
+
+  size_t size() const { return count_; }
+  // The renderers the last Cull found in view (less those switched off since).
+  const std::vector<MeshRenderer*>& visible() const { return lastVisible_; }
+  // Renderers looked at by the last Cull.
+  size_t visited() const { return visited_; }
+
+ private:
+  enum : int32_t { kNone = INT32_MIN, kMoving = INT32_MIN + 1, kDeep = INT32_MIN + 2 };
+  struct Slab {
+    std::vector<MeshRenderer*> items;
+    Bounds box;
+    bool boxDirty = false;
+  };
+  std::vector<MeshRenderer*>& ListOf(int32_t place);
+  void Place(MeshRenderer& r, int32_t place);
+  void Unplace(MeshRenderer& r);
+  void Rest(MeshRenderer& r);
+  Slab& SlabAt(int32_t key);
+  void Test(MeshRenderer& r, const Scene* scene, const Frustum& f, const Bounds& b, std::vector<MeshRenderer*>& visible);
+
+  std::vector<Slab> slabs_;  // slabs_[i] holds the slab of key slabBase_ + i
+  int32_t slabBase_ = 0;
+  std::vector<MeshRenderer*> moving_, deep_, changedMesh_;
+  std::vector<MeshRenderer*> lastVisible_;
+  uint64_t frame_ = 0;
+  size_t count_ = 0, visited_ = 0;
+};
+
+}  // namespace cw
