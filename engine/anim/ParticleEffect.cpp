@@ -23,7 +23,7 @@ uint32_t nextSeed = 0x9E3779B9u;
 
 const std::shared_ptr<Material>& DefaultMaterial() {
   static const std::shared_ptr<Material> m = [] {
-    auto mat = std::make_shared<Material>("unlit");
+    auto mat = std::make_shared<Material>("particle");
     mat->name = "particles";
     mat->vertexColors = true;
     mat->transparent = true;
@@ -155,6 +155,7 @@ void ParticleEffect::BuildMesh() {
   const Mat4 toLocal = transform().worldToLocal();
   std::vector<Vec3> vertices;
   std::vector<Color> colors;
+  std::vector<Vec2> uv;
   std::vector<uint32_t> triangles;
   vertices.reserve(particles_.size() * 4);
   for (const Particle& p : particles_) {
@@ -165,6 +166,8 @@ void ParticleEffect::BuildMesh() {
       vertices.push_back(Vec3(toLocal * Vec4(p.position + corner * s, 1)));
       colors.push_back(c);
     }
+    // The sprite's square, for the round falloff of the particle shader.
+    uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
     triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
   const Vec3 normal = glm::normalize(Vec3(toLocal * Vec4(facing, 0)));
@@ -172,6 +175,7 @@ void ParticleEffect::BuildMesh() {
   mesh_->SetVertices(std::move(vertices));
   mesh_->SetTriangles(std::move(triangles));
   mesh_->SetColors(std::move(colors));
+  mesh_->SetUV(std::move(uv));
   mesh_->SetNormals(std::vector<Vec3>(static_cast<size_t>(mesh_->vertexCount()), normal));
 }
 

@@ -79,6 +79,7 @@ void RenderModule::Render() {
   frame.ambient = Scaled(RenderSettings::ambientColor, RenderSettings::ambientIntensity);
   frame.shadowPlaneHeight = RenderSettings::shadowPlaneHeight;
   frame.shadowStrength = RenderSettings::shadowStrength;
+  frame.atmosphere = RenderSettings::atmosphere;
   if (PostProcessVolume* v = PostProcessVolume::main()) frame.post = v->profile.get();
   frame.screenMask = ScreenMask::material().get();
   if (showStats_) {

@@ -1,0 +1,57 @@
+// What the frame's look costs: the fullest level (the catalogue's last) drawn at 540 x 960 on the
+// offscreen GL device and played with forced movement from its start, with the draw calls the
+// --stats overlay shows (every pass counted, the sun's shadow pass too).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "LevelRun.h"
+#include "engine/Engine.h"
+#include "engine/render/RenderModule.h"
+#include "game/level/LevelManager.h"
+#include "game/vehicle/PlayerController.h"
+
+using namespace cw;
+
+namespace {
+
+constexpr int kFullestLevel = 23;  // level24
+
+void StartPlay(cwbench::LevelRun& run) {
+  run.engine->LoadSceneNow(0);
+  run.engine->Frame();
+  PlayerController::instance->SetForcedMovement(true);
+}
+
+void BM_FullestLevelDrawn(benchmark::State& state) {
+  auto run = cwbench::MakeLevelRun(kFullestLevel, PlatformMode::Screenshot, "cw-bench-looks");
+  if (!run->render || !run->render->hasDevice()) {
+    state.SkipWithError("no GL ES 3 context (SDL offscreen driver with Mesa needed)");
+    return;
+  }
+  StartPlay(*run);
+  double calls = 0, most = 0;
+  int64_t frames = 0;
+  for (auto _ : state) {
+    if (LevelManager::completionsThisRun() > 0 || !PlayerController::instance) {
+      state.PauseTiming();
+      StartPlay(*run);
+      state.ResumeTiming();
+    }
+    run->render->RequestCapture();
+    run->engine->Frame();
+    benchmark::DoNotOptimize(run->render->TakeCapture());
+    const FrameStats& s = run->render->stats();
+    calls += s.drawCalls;
+    most = std::max(most, double(s.drawCalls));
+    ++frames;
+  }
+  const double n = double(std::max<int64_t>(frames, 1));
+  state.counters["draw_calls_mean"] = calls / n;
+  state.counters["draw_calls_most"] = most;
+}
+BENCHMARK(BM_FullestLevelDrawn)->Unit(benchmark::kMillisecond)->Iterations(600);
+
+}  // namespace
+
+BENCHMARK_MAIN();
