@@ -18,5 +18,5 @@ void main() {
   float k = 1.0 - smoothstep(0.0, 1.0, r);
   if (u_fog.y > u_fog.x) k *= 1.0 - smoothstep(u_fog.x, u_fog.y, length(u_cameraPos - v_world));
   vec4 c = _Color * v_color;
-  o_color = vec4(c.rgb, c.a * k * k);
+  o_color = vec4(c.rgb, c.a * k);
 }
