@@ -14,6 +14,7 @@
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformOptions.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "game/GameTypes.h"
@@ -86,6 +87,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine.AddModule(std::make_unique<PhysicsModule>());
+  if (platform.blobShadows) RenderSettings::atmosphere.sunShadows = false;
 
   if (!engine.LoadSceneList(&error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());

@@ -1,6 +1,8 @@
 // What the frame's look costs: the fullest level (the catalogue's last) drawn at 540 x 960 on the
 // offscreen GL device and played with forced movement from its start, with the draw calls the
-// --stats overlay shows (every pass counted, the sun's shadow pass too).
+// --stats overlay shows (every pass counted, the sun's shadow pass too). Argument 0 draws it
+// plain (blob shadows, no sky, fog or rim light), 1 with the full look, so one run sets them side
+// by side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include "LevelRun.h"
 #include "engine/Engine.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/RenderSettings.h"
 #include "game/level/LevelManager.h"
 #include "game/vehicle/PlayerController.h"
 
@@ -17,8 +20,16 @@ namespace {
 
 constexpr int kFullestLevel = 23;  // level24
 
-void StartPlay(cwbench::LevelRun& run) {
+void StartPlay(cwbench::LevelRun& run, bool fullLook) {
   run.engine->LoadSceneNow(0);
+  if (!fullLook) {
+    // The day system has set the scene's look when it loaded.
+    FrameAtmosphere& a = RenderSettings::atmosphere;
+    a.sunShadows = false;
+    a.skyTop = a.skyHorizon = Color(0, 0, 0, 0);
+    a.fogStart = a.fogEnd = 0;
+    a.rimColor = Color(0, 0, 0, 1);
+  }
   run.engine->Frame();
   PlayerController::instance->SetForcedMovement(true);
 }
@@ -29,13 +40,14 @@ void BM_FullestLevelDrawn(benchmark::State& state) {
     state.SkipWithError("no GL ES 3 context (SDL offscreen driver with Mesa needed)");
     return;
   }
-  StartPlay(*run);
+  const bool full = state.range(0) != 0;
+  StartPlay(*run, full);
   double calls = 0, most = 0;
   int64_t frames = 0;
   for (auto _ : state) {
     if (LevelManager::completionsThisRun() > 0 || !PlayerController::instance) {
       state.PauseTiming();
-      StartPlay(*run);
+      StartPlay(*run, full);
       state.ResumeTiming();
     }
     run->render->RequestCapture();
@@ -50,7 +62,7 @@ void BM_FullestLevelDrawn(benchmark::State& state) {
   state.counters["draw_calls_mean"] = calls / n;
   state.counters["draw_calls_most"] = most;
 }
-BENCHMARK(BM_FullestLevelDrawn)->Unit(benchmark::kMillisecond)->Iterations(600);
+BENCHMARK(BM_FullestLevelDrawn)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(600);
 
 }  // namespace
 
