@@ -12,6 +12,7 @@
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderSettings.h"
 #include "game/level/LevelManager.h"
+#include "game/level/MainMenu.h"
 #include "game/vehicle/PlayerController.h"
 
 using namespace cw;
@@ -21,6 +22,8 @@ namespace {
 constexpr int kFullestLevel = 23;  // level24
 
 void StartPlay(cwbench::LevelRun& run, bool fullLook) {
+  // As on every load after the first: play at once, in the follow camera's view.
+  MainMenu::secondScenePerLaunch = true;
   run.engine->LoadSceneNow(0);
   if (!fullLook) {
     // The day system has set the scene's look when it loaded.

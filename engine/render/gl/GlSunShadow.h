@@ -20,7 +20,7 @@ class GlProgram;
 
 class GlSunShadow {
  public:
-  static constexpr int kMapSize = 2048;
+  static constexpr int kMapSize = 1024;
   static constexpr float kTinyCaster = 0.12f;  // largest half-size below which nothing is cast
   static constexpr float kHugeCaster = 12.0f;  // largest half-size above which nothing is cast
 
