@@ -41,12 +41,13 @@ SunShadowFit SunShadowFit::Fit(const CameraView& camera, const Vec3& lightDirect
     lo = glm::min(lo, v);
     hi = glm::max(hi, v);
   }
-  // Square texels of a fixed world size, the box snapped to whole texels.
-  // The size in whole units, so that the texel's size holds still while the view turns a little.
+  // Square texels of a fixed world size, the box snapped to whole texels with one to spare on each
+  // side; the size in whole units, so that the texel holds still while the view turns a little.
   const float size = std::ceil(std::max(hi.x - lo.x, hi.y - lo.y));
-  const float texel = size / static_cast<float>(std::max(mapSize, 1));
-  const float snapX = std::floor(lo.x / texel) * texel, snapY = std::floor(lo.y / texel) * texel;
-  const float extent = size + 2.0f * texel;
+  const int cells = std::max(mapSize, 3);
+  const float texel = size / static_cast<float>(cells - 2);
+  const float snapX = std::floor(lo.x / texel) * texel - texel, snapY = std::floor(lo.y / texel) * texel - texel;
+  const float extent = texel * static_cast<float>(cells);
   // Eye z runs towards -l; the box's depth range is -hi.z .. -lo.z, widened a little.
   const Mat4 proj = glm::orthoRH_NO(snapX, snapX + extent, snapY, snapY + extent, -hi.z - 1.0f, -lo.z + 1.0f);
 
@@ -54,7 +55,7 @@ SunShadowFit SunShadowFit::Fit(const CameraView& camera, const Vec3& lightDirect
   fit.viewProjection = proj * view;
   const Mat4 bias = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
   fit.toTexture = bias * fit.viewProjection;
-  fit.texelWorld = extent / static_cast<float>(std::max(mapSize, 1));
+  fit.texelWorld = texel;
   return fit;
 }
 
