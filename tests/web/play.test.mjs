@@ -187,11 +187,11 @@ test("the sun's shadow map darkens the road beside what casts and nothing elsewh
     return hits / all;
   };
   // The sun shines from behind the camera's left: the fork's arms throw their shadows to the right.
-  const beside = darker([0.5, 0.45, 0.75, 0.62], 20);
+  const beside = darker([0.55, 0.55, 0.75, 0.71], 20);
   assert.ok(beside > 0.01, `road darkened beside the vehicle's fork: ${beside}`);
   // Where nothing stands between the road and the sun, the two frames agree: one plank's top, left
   // of the vehicle (the gaps between planks lie in their neighbours' shade).
-  const bare = darker([0.03, 0.8, 0.3, 0.89], 3);
+  const bare = darker([0.03, 0.74, 0.3, 0.84], 3);
   assert.ok(bare < 0.001, `road darkened where nothing casts: ${bare}`);
 });
 
