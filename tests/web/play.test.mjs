@@ -161,40 +161,6 @@ test("the level is drawn under the start screen: the road, grass beside it, the 
   await context.close();
 });
 
-test("the sun's shadow map darkens the road beside what casts and nothing elsewhere", async () => {
-  // The same frame drawn twice, with the shadow map and with the blobs that stand in for it.
-  const frame = async (query) => {
-    const context = await phone();
-    const page = await open(context, "?frames=60&frameTime=0.016666667" + query);
-    await waitFor(page, (s) => s.frames === 60, "the 60th frame");
-    const shot = await screenPixels(page);
-    await context.close();
-    return shot;
-  };
-  const sun = await frame("");
-  const blobs = await frame("&blobShadows=1");
-  const luma = (shot, i) => 0.299 * shot.rgba[i] + 0.587 * shot.rgba[i + 1] + 0.114 * shot.rgba[i + 2];
-  // The share of a box's pixels (fractions of the screen) darker with the map by at least `by`.
-  const darker = ([x0, y0, x1, y1], by) => {
-    let hits = 0;
-    let all = 0;
-    for (let y = Math.floor(y0 * sun.height); y < y1 * sun.height; y++)
-      for (let x = Math.floor(x0 * sun.width); x < x1 * sun.width; x++) {
-        const i = (y * sun.width + x) * 4;
-        all++;
-        if (luma(blobs, i) - luma(sun, i) >= by) hits++;
-      }
-    return hits / all;
-  };
-  // The sun shines from behind the camera's left: the fork's arms throw their shadows to the right.
-  const beside = darker([0.55, 0.55, 0.75, 0.71], 20);
-  assert.ok(beside > 0.01, `road darkened beside the vehicle's fork: ${beside}`);
-  // Where nothing stands between the road and the sun, the two frames agree: one plank's top, left
-  // of the vehicle (the gaps between planks lie in their neighbours' shade).
-  const bare = darker([0.03, 0.74, 0.3, 0.84], 3);
-  assert.ok(bare < 0.001, `road darkened where nothing casts: ${bare}`);
-});
-
 test("a drag on the lower screen steers, and the first finger on it holds the stick", async () => {
   const context = await phone();
   const page = await open(context);
@@ -364,6 +330,40 @@ test("analytics reports go to a bounded log in the browser's storage", async () 
   assert.equal(last.event, "start");
   assert.equal(last.level, 0);
   await context.close();
+});
+
+test("the sun's shadow map darkens the road beside what casts and nothing elsewhere", async () => {
+  // The same frame drawn twice, with the shadow map and with the blobs that stand in for it.
+  const frame = async (query) => {
+    const context = await phone();
+    const page = await open(context, "?frames=60&frameTime=0.016666667" + query);
+    await waitFor(page, (s) => s.frames === 60, "the 60th frame");
+    const shot = await screenPixels(page);
+    await context.close();
+    return shot;
+  };
+  const sun = await frame("");
+  const blobs = await frame("&blobShadows=1");
+  const luma = (shot, i) => 0.299 * shot.rgba[i] + 0.587 * shot.rgba[i + 1] + 0.114 * shot.rgba[i + 2];
+  // The share of a box's pixels (fractions of the screen) darker with the map by at least `by`.
+  const darker = ([x0, y0, x1, y1], by) => {
+    let hits = 0;
+    let all = 0;
+    for (let y = Math.floor(y0 * sun.height); y < y1 * sun.height; y++)
+      for (let x = Math.floor(x0 * sun.width); x < x1 * sun.width; x++) {
+        const i = (y * sun.width + x) * 4;
+        all++;
+        if (luma(blobs, i) - luma(sun, i) >= by) hits++;
+      }
+    return hits / all;
+  };
+  // The sun shines from behind the camera's left: the fork's arms throw their shadows to the right.
+  const beside = darker([0.55, 0.55, 0.75, 0.71], 20);
+  assert.ok(beside > 0.01, `road darkened beside the vehicle's fork: ${beside}`);
+  // Where nothing stands between the road and the sun, the two frames agree: one plank's top, left
+  // of the vehicle (the gaps between planks lie in their neighbours' shade).
+  const bare = darker([0.03, 0.74, 0.3, 0.84], 3);
+  assert.ok(bare < 0.001, `road darkened where nothing casts: ${bare}`);
 });
 
 test("the console shows no errors", () => {
