@@ -7,7 +7,7 @@
 namespace cw {
 
 const char* kUsage =
-    "usage: crumbleway [--window WxH | --headless | --screenshot FILE] [--frames N] [--stats] [--no-vsync]\n"
+    "usage: crumbleway [--window WxH | --headless | --screenshot FILE] [--frames N] [--stats] [--no-vsync] [--blob-shadows]\n"
     "                  [--seed S] [--frame-time T] [--data-dir DIR] [--assets DIR]\n"
     "                  [--scene I] [--level N] [--levels K] [--idle] [--input FILE] [--watch PATH]...\n"
     "                  [--autopilot] [--record FILE]\n"

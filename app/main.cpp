@@ -17,6 +17,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/PlatformOptions.h"
 #include "engine/scene/Registry.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
 #include "game/GameTypes.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   engine.AddModule(std::make_unique<RunStats>());
+  if (platform.blobShadows) RenderSettings::atmosphere.sunShadows = false;
 
   if (!engine.LoadSceneList(&error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());

@@ -1,6 +1,6 @@
 #version 300 es
 // Shared vertex stage of mesh shaders: a per-instance model matrix (attributes 4..7),
-// world-space normal and vertex colour handed on.
+// world-space position and normal and vertex colour handed on.
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_color;
@@ -12,6 +12,7 @@ uniform mat4 u_viewProj;
 out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
+out vec3 v_world;
 
 void main() {
   vec4 world = a_model * vec4(a_position, 1.0);
@@ -22,5 +23,6 @@ void main() {
   v_normal = cof * a_normal * sign(det);
   v_color = a_color;
   v_uv = a_uv;
+  v_world = world.xyz;
   gl_Position = u_viewProj * world;
 }

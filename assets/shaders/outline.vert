@@ -16,6 +16,7 @@ uniform float _OutlineWidth;
 out vec3 v_normal;
 out vec4 v_color;
 out vec2 v_uv;
+out vec3 v_world;
 
 void main() {
   mat3 m = mat3(a_model);
@@ -26,5 +27,6 @@ void main() {
   v_normal = m * a_normal;
   v_color = a_color;
   v_uv = a_uv;
+  v_world = world.xyz;
   gl_Position = u_viewProj * world;
 }

@@ -25,7 +25,7 @@ AppStatic<uint32_t> nextSeed(0x9E3779B9u);
 
 const std::shared_ptr<Material>& DefaultMaterial() {
   static const std::shared_ptr<Material> m = [] {
-    auto mat = std::make_shared<Material>("unlit");
+    auto mat = std::make_shared<Material>("particle");
     mat->name = "particles";
     mat->vertexColors = true;
     mat->transparent = true;
@@ -165,6 +165,7 @@ void ParticleEffect::BuildMesh() {
     a.colors.reserve(most * 4);
     a.normals.reserve(most * 4);
     a.triangles.reserve(most * 6);
+    a.uv.reserve(most * 4);
   }
   a.vertices.clear();
   a.colors.clear();
@@ -178,6 +179,8 @@ void ParticleEffect::BuildMesh() {
       a.vertices.push_back(Vec3(toLocal * Vec4(p.position + corner * s, 1)));
       a.colors.push_back(c);
     }
+    // The sprite's square, for the round falloff of the particle shader.
+    for (Vec2 corner : {Vec2(0, 0), Vec2(0, 1), Vec2(1, 1), Vec2(1, 0)}) a.uv.push_back(corner);
     for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) a.triangles.push_back(base + i);
   }
   a.normals.assign(a.vertices.size(), normal);

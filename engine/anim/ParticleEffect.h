@@ -1,6 +1,7 @@
 #pragma once
 // Short-lived effects (dust, splashes, sparks, the rescue puff): a burst and/or a stream of
-// camera-facing square particles, each with a lifetime, a speed along a cone around the
+// camera-facing round particles (square sprites that the "particle" shader fades to a soft disc),
+// each with a lifetime, a speed along a cone around the
 // object's up, a size and a colour over its life, falling with `gravity`. Particles live in
 // world space, so they stay behind when the object moves. It draws through a MeshRenderer on
 // the same object (added when missing) with a mesh rebuilt after the updates.

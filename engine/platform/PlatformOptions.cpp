@@ -95,6 +95,8 @@ bool ParsePlatformOptions(int argc, const char* const* argv, PlatformOptions& o,
       framesSet = true;
     } else if (a == "--stats") {
       o.stats = true;
+    } else if (a == "--blob-shadows") {
+      o.blobShadows = true;
     } else if (a == "--no-vsync") {
       o.vsync = false;
     } else {

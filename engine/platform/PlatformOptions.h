@@ -7,6 +7,7 @@
 //   --frames N           frames to run (screenshot: default 30; headless and window: 0 = until quit)
 //   --stats              draw calls and triangles in a text overlay
 //   --no-vsync           do not wait for the display in window mode
+//   --blob-shadows       soft blobs under things instead of the sun's shadow map (weak devices)
 // Arguments it does not know are kept in `rest`, in order, for the application.
 #include <span>
 #include <string>
@@ -28,6 +29,7 @@ struct PlatformOptions {
   int frames = 0;
   bool stats = false;
   bool vsync = true;
+  bool blobShadows = false;
   std::vector<std::string> rest;
 };
 

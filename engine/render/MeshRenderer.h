@@ -20,7 +20,9 @@ class Mesh;
 class MeshRenderer : public Component, public GameObject::Watcher {
  public:
   std::shared_ptr<Material> sharedMaterial;  // authored as "material"; changing it changes every user
-  bool castShadows = false;                  // a soft blob shadow on the ground below
+  // A soft blob shadow on the ground below where the sun's shadow map is not drawn (the map takes
+  // every opaque lit thing in view as a caster).
+  bool castShadows = false;
 
   // This renderer's own material: a copy of the shared one made on first use, and from then on
   // what sharedMaterial holds.

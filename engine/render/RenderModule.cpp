@@ -96,6 +96,9 @@ void RenderModule::Render() {
   frame.ambient = Scaled(RenderSettings::ambientColor, RenderSettings::ambientIntensity);
   frame.shadowPlaneHeight = RenderSettings::shadowPlaneHeight;
   frame.shadowStrength = RenderSettings::shadowStrength;
+  frame.atmosphere = RenderSettings::atmosphere;
+  // Without a sun there is nothing to cast a sun's shadow.
+  if (Light::main() == nullptr) frame.atmosphere.sunShadows = false;
   if (PostProcessVolume* v = PostProcessVolume::main()) frame.post = v->profile.get();
   frame.screenMask = ScreenMask::drawn();
   if (showStats_) {

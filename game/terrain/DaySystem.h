@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/render/RenderFrame.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Registry.h"
@@ -25,6 +26,10 @@ struct DayLook {
   Color nightColor{0.55f, 0.65f, 1.0f, 1};
   Color nightAmbientColor{0.3f, 0.36f, 0.6f, 1};
   std::shared_ptr<PostProcessProfile> nightPostProcessing;  // none: the location's own look stays
+  // The sky overhead and at the horizon (where the fog has the horizon's colour); alpha 0: the
+  // camera's background colour.
+  Color daySky{0, 0, 0, 0}, dayHorizon{0, 0, 0, 0};
+  Color nightSky{0, 0, 0, 0}, nightHorizon{0, 0, 0, 0};
   static void Describe(TypeBuilder<DayLook>& d);
 };
 
@@ -39,6 +44,10 @@ class DaySystem : public Component {
   Color nightColor{0.55f, 0.65f, 1.0f, 1};
   Ref<Light> mainLight;  // none: the scene's main light
   Color nightAmbientColor{0.3f, 0.36f, 0.6f, 1};
+  // Distances from the camera over which the scene fades into the horizon's colour.
+  float fogStart = 0, fogEnd = 0;
+  // Moonlight on the edges of things seen side-on, so that they keep their shape at night.
+  Color nightRimColor{0, 0, 0, 1};
   std::vector<DayLook> locations;
 
   // Whether the current scene is played by day; false until the first DaySystem decides.
@@ -54,6 +63,7 @@ class DaySystem : public Component {
   // The scene-wide ambient light as it was before this scene set it, given back with the scene.
   float ambientIntensityBefore_ = 1.0f;
   Color ambientColorBefore_;
+  FrameAtmosphere atmosphereBefore_;
 };
 
 }  // namespace cw

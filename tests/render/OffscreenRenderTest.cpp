@@ -11,6 +11,7 @@
 #include <stb_image.h>
 
 #include "engine/Engine.h"
+#include "engine/anim/ParticleEffect.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
@@ -19,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/render/RenderModule.h"
+#include "engine/render/RenderSettings.h"
 #include "engine/render/ScreenMask.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -204,6 +206,80 @@ TEST_F(OffscreenRender, LitFacesFollowTheMainLight) {
   Draw();
   const int away = At(Project({0, 1, 1.5f})).r;
   EXPECT_GT(facing, away + 100);
+}
+
+// A lit floor seen from above and a caster over it, the sun straight overhead.
+class SunShadow : public OffscreenRender {
+ protected:
+  SunShadow() {
+    camera->transform().SetPosition({0, 6, -2});
+    camera->transform().SetEulerAngles({50, 0, 0});
+    auto lit = std::make_shared<Material>("lit");
+    lit->SetColor(Color(0.5f, 0.5f, 0.5f, 1));  // lit, it stays below white
+    GameObject* floor = engine.scene().CreateObject("floor");
+    floor->transform().SetPosition({0, -0.05f, 3});
+    auto& f = floor->AddComponent<MeshFilter>();
+    f.primitive = MeshPrimitive::Box;
+    f.size = Vec3(8, 0.1f, 8);
+    floor->AddComponent<MeshRenderer>().SetSharedMaterial(lit);
+    GameObject* sun = engine.scene().CreateObject("sun");
+    sun->transform().SetRotation(QuatFromEuler({90, 0, 0}));  // shining straight down
+    sun->AddComponent<Light>();
+    caster = engine.scene().CreateObject("caster");
+    caster->transform().SetPosition({0, 1.5f, 3});
+    auto& c = caster->AddComponent<MeshFilter>();
+    c.primitive = MeshPrimitive::Box;
+    c.size = Vec3(1, 0.4f, 1);
+    auto& r = caster->AddComponent<MeshRenderer>();
+    r.SetSharedMaterial(lit);
+    r.castShadows = true;
+  }
+  ~SunShadow() override { RenderSettings::atmosphere = FrameAtmosphere(); }
+  GameObject* caster = nullptr;
+};
+
+TEST_F(SunShadow, TheSunsShadowDarkensTheFloorUnderTheCasterOnly) {
+  const Vec2 under = Project({0, 0, 3}), beside = Project({2.5f, 0, 3}), edge = Project({0.4f, 0, 3});
+  const Vec2 past = Project({0.65f, 0, 3});  // just past the caster's side
+  caster->SetActive(false);
+  Draw();
+  const Rgb bareUnder = At(under), bareBeside = At(beside), barePast = At(past);
+  caster->SetActive(true);
+  Draw();
+  const int drawsWithShadow = render->stats().drawCalls;
+  EXPECT_LT(At(under).r, bareUnder.r - 60) << "the floor under the caster is in its shadow";
+  EXPECT_LT(At(edge).r, bareUnder.r - 60) << "the shadow covers the caster's whole size (a blob fades there)";
+  EXPECT_NEAR(At(beside).r, bareBeside.r, 2) << "nothing darkens beside it";
+  EXPECT_NEAR(At(past).r, barePast.r, 2) << "the shadow has the caster's outline, not a blob's";
+
+  // The fallback: no depth map asked for, a blob under the caster instead, in as many draws.
+  RenderSettings::atmosphere.sunShadows = false;
+  Draw();
+  EXPECT_LT(At(under).r, bareUnder.r - 20) << "a blob lies under the caster";
+  EXPECT_NEAR(At(beside).r, bareBeside.r, 2);
+  EXPECT_EQ(render->stats().drawCalls, drawsWithShadow) << "the blob pass replaces the map's one draw";
+}
+
+TEST_F(OffscreenRender, AParticlesAlphaFallsOffFromItsCentreToItsEdge) {
+  camera->backgroundColor = Color(0, 0, 0, 1);
+  GameObject* o = engine.scene().CreateObject("puff");
+  o->transform().SetPosition({0, 1, 0});
+  auto& e = o->AddComponent<ParticleEffect>();
+  e.burstCount = 1;
+  e.speed = Vec2(0, 0);
+  e.size = Vec2(2, 2);
+  e.lifetime = Vec2(100, 100);
+  e.startColor = e.endColor = Color(1, 1, 1, 1);
+  Draw();
+  ASSERT_EQ(e.particleCount(), 1);
+  // Along the sprite's half-width (1 unit) from its centre: ever dimmer, nothing at the rim.
+  std::vector<int> lum;
+  for (float r : {0.0f, 0.25f, 0.5f, 0.75f, 0.98f}) lum.push_back(At(Project({r, 1, 0})).r);
+  SCOPED_TRACE(::testing::PrintToString(lum));
+  EXPECT_GT(lum[0], 200) << "the centre is nearly opaque";
+  for (size_t i = 1; i < lum.size(); ++i) EXPECT_LT(lum[i], lum[i - 1]);
+  EXPECT_LT(lum.back(), 8) << "the edge fades to nothing";
+  EXPECT_LT(At(Project({0.95f, 1.95f, 0})).r, 4) << "the square's corner shows nothing";
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-// The browser build played in headless Chromium with a touch screen: the first frame, steering by
-// a drag (several fingers at once) and by the mouse, hidden tabs (a pause during play), the open
-// mask on a tall phone, a tap and a level finished by
-// touch, progress across a reload, sound from the first touch and the sound button's mute,
-// damaged saves, the bounded analytics log, the message where WebGL2 is missing, and a console
-// without errors.
+// The browser build played in headless Chromium with a touch screen: the first frame, the sun's
+// shadow map, steering by a drag (several fingers at once) and by the mouse, hidden tabs (a pause
+// during play), the open mask on a tall phone, a tap and a level finished by touch, progress
+// across a reload, sound from the first touch and the sound button's mute, damaged saves, the
+// bounded analytics log, the message where WebGL2 is missing, and a console without errors.
 // Run by scripts/test (node --test); CW_WEB_DIR names the built page (default build-web/),
 // CW_WEB_SHOT a PNG to keep of the level at its 60th frame.
 import { test, before, after } from "node:test";
@@ -137,7 +136,7 @@ function share(shot, [x0, y0, x1, y1], kind) {
   return hits / all;
 }
 
-const roadBrown = (r, g, b) => r > 140 && r < 225 && g > 75 && g < 135 && b > 25 && b < 75 && r - g > 50;
+const roadWood = (r, g, b) => r > 150 && g > 90 && g < 200 && b > 30 && b < 130 && r - g > 45;
 const vehicleYellow = (r, g, b) => r > 200 && g > 160 && b < 100;
 const grassGreen = (r, g, b) => g > 100 && g - r > 35 && g - b > 55;
 
@@ -150,9 +149,11 @@ test("the level is drawn under the start screen: the road, grass beside it, the 
   // To look at it beside the native `--screenshot FILE --frames 60`.
   if (process.env.CW_WEB_SHOT) await page.screenshot({ path: process.env.CW_WEB_SHOT });
   assert.equal(shot.width, viewport.width * pixelRatio);
-  const road = share(shot, [0.25, 0.66, 0.75, 0.74], roadBrown);
-  const vehicle = share(shot, [0.25, 0.45, 0.75, 0.7], vehicleYellow);
-  const grass = share(shot, [0.0, 0.15, 0.05, 0.3], grassGreen) + share(shot, [0.95, 0.15, 1.0, 0.3], grassGreen);
+  // The start screen's view: the vehicle between the logo and the tap-to-play line, the road
+  // ahead of it and below, the meadow at the sides.
+  const road = share(shot, [0.25, 0.82, 0.75, 0.9], roadWood);
+  const vehicle = share(shot, [0.25, 0.45, 0.75, 0.75], vehicleYellow);
+  const grass = share(shot, [0.0, 0.42, 0.05, 0.5], grassGreen) + share(shot, [0.95, 0.42, 1.0, 0.5], grassGreen);
   assert.ok(road > 0.8, `road-coloured share below the vehicle: ${road}`);
   assert.ok(vehicle > 0.04, `vehicle-coloured share where the vehicle stands: ${vehicle}`);
   assert.ok(grass > 1.5, `grass-coloured share at the sides: ${grass / 2}`);
@@ -360,6 +361,40 @@ test("analytics reports go to a bounded log in the browser's storage", async () 
   assert.equal(last.event, "start");
   assert.equal(last.level, 0);
   await context.close();
+});
+
+test("the sun's shadow map darkens the road beside what casts and nothing elsewhere", async () => {
+  // The same frame drawn twice, with the shadow map and with the blobs that stand in for it.
+  const frame = async (query) => {
+    const context = await phone();
+    const page = await open(context, "?frames=60&frameTime=0.016666667" + query);
+    await waitFor(page, (s) => s.frames === 60, "the 60th frame");
+    const shot = await screenPixels(page);
+    await context.close();
+    return shot;
+  };
+  const sun = await frame("");
+  const blobs = await frame("&blobShadows=1");
+  const luma = (shot, i) => 0.299 * shot.rgba[i] + 0.587 * shot.rgba[i + 1] + 0.114 * shot.rgba[i + 2];
+  // The share of a box's pixels (fractions of the screen) darker with the map by at least `by`.
+  const darker = ([x0, y0, x1, y1], by) => {
+    let hits = 0;
+    let all = 0;
+    for (let y = Math.floor(y0 * sun.height); y < y1 * sun.height; y++)
+      for (let x = Math.floor(x0 * sun.width); x < x1 * sun.width; x++) {
+        const i = (y * sun.width + x) * 4;
+        all++;
+        if (luma(blobs, i) - luma(sun, i) >= by) hits++;
+      }
+    return hits / all;
+  };
+  // The sun shines from behind the camera's left: the fork's arms throw their shadows to the right.
+  const beside = darker([0.55, 0.55, 0.75, 0.71], 20);
+  assert.ok(beside > 0.01, `road darkened beside the vehicle's fork: ${beside}`);
+  // Where nothing stands between the road and the sun, the two frames agree: one plank's top, left
+  // of the vehicle (the gaps between planks lie in their neighbours' shade).
+  const bare = darker([0.03, 0.74, 0.3, 0.84], 3);
+  assert.ok(bare < 0.001, `road darkened where nothing casts: ${bare}`);
 });
 
 test("the console shows no errors", () => {

@@ -40,6 +40,10 @@ void SetFloat(GlProgram& p, std::string_view name, float v) {
   if (loc >= 0) glUniform1f(loc, v);
 }
 
+Color Resolved(const Color& c, const Color& fallback) { return c.a > 0 ? c : fallback; }
+
+constexpr GLint kShadowUnit = 1;
+
 const Material& DefaultMaterial() {
   static const Material m;
   return m;
@@ -75,11 +79,13 @@ bool GlBackend::Init(const std::string& shaderDir, std::string& error) {
   glBindVertexArray(0);
   shadowQuad_ = Primitives::Plane();
 
-  for (const char* name : {"lit", "unlit", "outline", "blob_shadow"}) {
+  for (const char* name : {"lit", "unlit", "outline", "blob_shadow", "particle", "shadow_depth"}) {
     if (!LoadProgram(name, std::string(name) + ".vert", std::string(name) + ".frag", error)) return false;
   }
   if (!LoadProgram("post_process", "fullscreen.vert", "post_process.frag", error)) return false;
   if (!LoadProgram("screen_mask", "fullscreen.vert", "screen_mask.frag", error)) return false;
+  if (!LoadProgram("sky", "fullscreen.vert", "sky.frag", error)) return false;
+  sun_.Init();
   if (!LoadProgram("overlay_text", "overlay_text.vert", "overlay_text.frag", error)) return false;
   return true;
 }
@@ -132,8 +138,28 @@ void GlBackend::UseMaterial(const Material& m, const RenderFrame& f) {
     if (ld >= 0) glUniform3f(ld, l.x, l.y, l.z);
     SetColor(p, "u_lightColor", f.lightColor);
     SetColor(p, "u_ambient", f.ambient);
+    const FrameAtmosphere& a = f.atmosphere;
+    const GLint eye = p.Uniform("u_cameraPos");
+    if (eye >= 0) glUniform3f(eye, f.camera.position.x, f.camera.position.y, f.camera.position.z);
+    SetColor(p, "u_rimColor", a.rimColor);
+    SetColor(p, "u_fogColor", Resolved(a.skyHorizon, f.background));
+    const GLint fog = p.Uniform("u_fog");
+    if (fog >= 0) glUniform2f(fog, a.fogStart, a.fogEnd);
+    const GLint map = p.Uniform("u_shadowMap");
+    if (map >= 0) glUniform1i(map, kShadowUnit);
+    SetFloat(p, "u_shadowOn", sunDrawn_ ? 1.0f : 0.0f);
+    if (sunDrawn_) {
+      const SunShadowFit& fit = sun_.fit();
+      const GLint sm = p.Uniform("u_shadowMatrix");
+      if (sm >= 0) glUniformMatrix4fv(sm, 1, GL_FALSE, glm::value_ptr(fit.toTexture));
+      SetFloat(p, "u_shadowStrength", a.sunShadowStrength);
+      SetFloat(p, "u_shadowTexel", 1.0f / static_cast<float>(GlSunShadow::kMapSize));
+      SetFloat(p, "u_shadowOffset", fit.texelWorld * 1.5f);
+    }
   }
   SetColor(p, "_Color", m.color());
+  // Unset, it would keep the value of the last material drawn with this program.
+  SetFloat(p, "_Emission", m.GetFloat("_Emission"));
   SetFloat(p, "u_vertexColors", m.vertexColors ? 1.0f : 0.0f);
   for (const auto& [name, value] : m.floats()) SetFloat(p, name, value);
   switch (m.cull) {
@@ -240,6 +266,23 @@ void GlBackend::DrawShadows(const RenderFrame& f, FrameStats& stats) {
   glDisable(GL_BLEND);
 }
 
+void GlBackend::DrawSky(const RenderFrame& f, FrameStats& stats) {
+  const Color top = Resolved(f.atmosphere.skyTop, f.background);
+  const Color horizon = Resolved(f.atmosphere.skyHorizon, f.background);
+  if (top == f.background && horizon == f.background) return;  // the clear colour is the sky
+  GlProgram& p = *programs_.at("sky");
+  glUseProgram(p.id());
+  const Mat4 inv = glm::inverse(f.camera.ViewProjection());
+  glUniformMatrix4fv(p.Uniform("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+  SetColor(p, "u_skyTop", top);
+  SetColor(p, "u_skyHorizon", horizon);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  DrawFullScreen(p, DefaultMaterial(), stats);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+}
+
 void GlBackend::DrawFullScreen(GlProgram& p, const Material& m, FrameStats& stats) {
   glUseProgram(p.id());
   currentProgram_ = &p;
@@ -312,6 +355,16 @@ FrameStats GlBackend::Draw(const RenderFrame& f, int width, int height) {
   currentMaterial_ = nullptr;
   const bool post = f.post != nullptr;
   if (post) EnsureTarget(width, height);
+  glDisable(GL_BLEND);
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  // The map is its own target: unbound from the unit receivers read while it is drawn.
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glActiveTexture(GL_TEXTURE0);
+  sunDrawn_ = sun_.Draw(f, *programs_.at("shadow_depth"), stats);
+  sun_.BindTexture(GL_TEXTURE0 + kShadowUnit);
   glBindFramebuffer(GL_FRAMEBUFFER, post ? targetFbo_ : 0);
   glViewport(0, 0, width, height);
   glDisable(GL_BLEND);
@@ -322,6 +375,7 @@ FrameStats GlBackend::Draw(const RenderFrame& f, int width, int height) {
   glFrontFace(GL_CW);  // clockwise fronts, see CameraView.h
   glClearColor(f.background.r, f.background.g, f.background.b, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawSky(f, stats);
 
   // Opaque items sorted so that equal mesh + material sit together, then transparent ones far to near.
   std::vector<const DrawItem*> opaque, transparent;
@@ -369,7 +423,7 @@ FrameStats GlBackend::Draw(const RenderFrame& f, int width, int height) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   // Shadows go last in the scene so that their instance upload does not disturb the batches above.
-  DrawShadows(f, stats);
+  if (!sunDrawn_) DrawShadows(f, stats);
 
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);

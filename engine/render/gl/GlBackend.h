@@ -1,7 +1,8 @@
 #pragma once
 // Draws a RenderFrame with OpenGL ES 3.0 into the current context's default framebuffer.
-// Passes, in order: opaque meshes (identical mesh + material drawn as one instanced call),
-// blob shadows, transparent meshes from far to near, the post-processing pass (when the frame
+// Passes, in order: the sun's shadow map (GlSunShadow), the sky, opaque meshes (identical mesh +
+// material drawn as one instanced call), transparent meshes from far to near, blob shadows where
+// the sun's are not drawn, the post-processing pass (when the frame
 // has a profile the scene is drawn to a texture first), the screen mask, the text overlay.
 // Built-in mesh programs: "lit", "unlit", and "outline", an inverted hull pushed out by the
 // material's "_OutlineWidth" (world units) for rims around selected objects; its material
@@ -17,6 +18,7 @@
 #include "engine/render/RenderFrame.h"
 #include "engine/render/gl/GlMeshCache.h"
 #include "engine/render/gl/GlProgram.h"
+#include "engine/render/gl/GlSunShadow.h"
 
 namespace cw {
 
@@ -47,6 +49,7 @@ class GlBackend {
   void UseMaterial(const Material& m, const RenderFrame& f);
   void DrawBatches(const std::vector<Batch>& batches, const RenderFrame& f, bool instanced, FrameStats& stats);
   void DrawShadows(const RenderFrame& f, FrameStats& stats);
+  void DrawSky(const RenderFrame& f, FrameStats& stats);
   void DrawPost(const RenderFrame& f, FrameStats& stats);
   void DrawFullScreen(GlProgram& p, const Material& m, FrameStats& stats);
   void DrawOverlay(const std::string& text, int width, int height, FrameStats& stats);
@@ -57,6 +60,8 @@ class GlBackend {
   std::map<std::string, std::unique_ptr<GlProgram>, std::less<>> programs_;
   std::map<std::string, bool, std::less<>> reportedMissing_;
   GlMeshCache meshes_;
+  GlSunShadow sun_;
+  bool sunDrawn_ = false;  // this frame's shadow map is in use
   std::shared_ptr<Mesh> shadowQuad_;
   GLuint instanceBuffer_ = 0, emptyVao_ = 0, overlayVao_ = 0, overlayBuffer_ = 0;
   GLuint targetFbo_ = 0, targetColor_ = 0, targetDepth_ = 0;
