@@ -127,6 +127,7 @@ class Compiler {
     }
     if (j.contains("position")) {
       auto s = ctx_.At("position");
+      CheckNumbersWithin(j["position"], ctx_, -kWorldLimit, kWorldLimit);
       node.position = Codec<Vec3>::Parse(j["position"], ctx_);
       node.hasPosition = true;
     }
@@ -138,6 +139,7 @@ class Compiler {
     if (j.contains("scale")) {
       auto s = ctx_.At("scale");
       const Json& sc = j["scale"];
+      CheckNumbersWithin(sc, ctx_, -kWorldLimit, kWorldLimit);
       node.scale = sc.is_number() ? Vec3(Codec<float>::Parse(sc, ctx_)) : Codec<Vec3>::Parse(sc, ctx_);
       node.hasScale = true;
     }

@@ -9,6 +9,7 @@
 #include "engine/data/Template.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -181,6 +182,18 @@ float PlayerController::HeadingError(const Vec3& d, const Vec3& f) { return Sign
 void PlayerController::SetForces(float deltaTime) {
   Rigidbody* rb = myRigidbody.Get();
   if (!rb) return;
+  if (recovering_) {
+    // Flying back over the road: the arc, not the steering, moves the vehicle.
+    arcTime_ += deltaTime;
+    if (arcTime_ >= arc_.duration()) {
+      recovering_ = false;
+      rb->SetVelocity(arc_.VelocityAt(arc_.duration()));
+    } else {
+      rb->SetVelocity((arc_.PositionAt(arcTime_) - transform().position()) / std::max(deltaTime, 1e-4f));
+    }
+    rb->SetAngularVelocity(Vec3(0));
+    return;
+  }
   // 1. Extra gravity, on every step.
   Vec3 v = rb->velocity() - kUp * (customGravityAcc * deltaTime);
   rb->SetVelocity(v);
@@ -224,10 +237,16 @@ void PlayerController::SetForces(float deltaTime) {
 
 namespace {
 constexpr float kFailLock = 100;  // seconds without fall handling while the level switches
+// The flight back lasts this much longer than the flicker, so the collider is on before the deck.
+constexpr float kRecoveryMargin = 0.1f;
+Vec3 OverTheCentreLine(const Vec3& from, float) { return {0, 1, from.z}; }
+PlayerController::RecoverySpotFn recoverySpot = &OverTheCentreLine;
 AppStatic<int> falls(0);
 AppStatic<int> nutsSpent(0);
 AppStatic<int> failures(0);
 }  // namespace
+
+void PlayerController::SetRecoverySpot(RecoverySpotFn spot) { recoverySpot = spot ? spot : &OverTheCentreLine; }
 
 int PlayerController::fallsThisRun() { return *falls; }
 int PlayerController::nutsSpentThisRun() { return *nutsSpent; }
@@ -253,8 +272,17 @@ void PlayerController::OnGroundTouched() {
     if (damageParticle) PoolManager::Create(*damageParticle, transform().position());
     lastDamageTime = Time::time();
     if (Rigidbody* rb = myRigidbody.Get()) {
-      const Vec3 v = rb->velocity();
-      rb->SetVelocity({v.x, force, v.z});
+      // Thrown up at `force`, as a bounce in place would be; but where that would only drop it
+      // again beside the road, it flies back over the deck ahead of the collapse.
+      const Vec3 from = transform().position();
+      const float gravity = customGravityAcc - Physics::gravity().y;
+      const float least = damageCooldown + kRecoveryMargin;
+      const Vec3 guess = (*recoverySpot)(from, least);
+      const float flight = std::max(BounceArc::FlightTime(from.y, guess.y, force, gravity), least);
+      arc_ = BounceArc::Plan(from, (*recoverySpot)(from, flight), force, gravity, least);
+      arcTime_ = 0;
+      recovering_ = true;
+      rb->SetVelocity(arc_.VelocityAt(0));
     }
     return;
   }
