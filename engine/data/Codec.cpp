@@ -16,7 +16,7 @@ float ParseFloat(const Json& j, LoadContext& c) {
 namespace {
 std::string NumberText(double v) {
   char text[32];
-  std::snprintf(text, sizeof text, "%g", v);
+  std::snprintf(text, sizeof text, "%.10g", v);
   return text;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/level/LevelInfo.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
@@ -18,7 +19,8 @@ int LevelInfo::groundTileCount() const {
 
 void LevelInfo::Describe(TypeBuilder<LevelInfo>& d) {
   // Bounds that keep a level's load well under a second.
-  d.Field("humanCount", &LevelInfo::humanCount).Within(0, kMaxHumans);
+  // A count of 0 or less means none.
+  d.Field("humanCount", &LevelInfo::humanCount).Within(std::numeric_limits<int>::min(), kMaxHumans);
   d.Field("cars", &LevelInfo::cars).AtMost(kMaxCars);
   d.Field("tiles", &LevelInfo::tiles).Required().AtMost(kMaxTiles);
   d.Field("location", &LevelInfo::location).Field("breakSpeed", &LevelInfo::breakSpeed);
