@@ -235,8 +235,10 @@ int RunValidator(const AppOptions& options, int maxFrames, const char* argv0) {
     why += std::string(why.empty() ? "" : "; ") + (notCaught.size() == 1 ? "level " : "levels ") + list(notCaught) +
            " not lost by idling";
   if (options.seeds > 1) {
-    why += "; seeds that showed it:";
-    for (const auto& [level, seed] : worstSeeds) why += " level " + std::to_string(level) + " seed " + std::to_string(seed);
+    why += "; the seeds that showed it:";
+    for (size_t k = 0; k < worstSeeds.size(); ++k)
+      why += std::string(k ? ", " : " ") + "level " + std::to_string(worstSeeds[k].first) + " (seed " +
+             std::to_string(worstSeeds[k].second) + ")";
   }
   std::printf("validate: %s (%d level%s in %.1f s)\n", why.c_str(), played, played == 1 ? "" : "s", Seconds(started));
   return 1;

@@ -118,9 +118,11 @@ class TypeBuilder {
   TypeBuilder& Within(double min, double max) {
     if (last_ < 0) return *this;
     auto& f = (*fields_)[static_cast<size_t>(last_)];
+    // The field's own codec speaks first (a wrong kind, a number past a float).
     f.compile = [inner = std::move(f.compile), min, max](const Json& j, LoadContext& c) {
+      auto setter = inner(j, c);
       CheckNumbersWithin(j, c, min, max);
-      return inner(j, c);
+      return setter;
     };
     return *this;
   }

@@ -127,8 +127,8 @@ class Compiler {
     }
     if (j.contains("position")) {
       auto s = ctx_.At("position");
-      CheckNumbersWithin(j["position"], ctx_, -kWorldLimit, kWorldLimit);
       node.position = Codec<Vec3>::Parse(j["position"], ctx_);
+      CheckNumbersWithin(j["position"], ctx_, -kWorldLimit, kWorldLimit);
       node.hasPosition = true;
     }
     if (j.contains("rotation")) {
@@ -139,8 +139,8 @@ class Compiler {
     if (j.contains("scale")) {
       auto s = ctx_.At("scale");
       const Json& sc = j["scale"];
-      CheckNumbersWithin(sc, ctx_, -kWorldLimit, kWorldLimit);
       node.scale = sc.is_number() ? Vec3(Codec<float>::Parse(sc, ctx_)) : Codec<Vec3>::Parse(sc, ctx_);
+      CheckNumbersWithin(sc, ctx_, -kWorldLimit, kWorldLimit);
       node.hasScale = true;
     }
     if (j.contains("components")) {

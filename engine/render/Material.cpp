@@ -34,8 +34,11 @@ std::string Material::ShaderProblem(std::string_view name) {
   if (!IsShaderName(name))
     return "expected a shader name of letters, digits and underscores (a file of the assets' shaders folder), got \"" +
            std::string(name.substr(0, 64)) + "\"";
-  const std::filesystem::path fragment = Assets::root() / "shaders" / (std::string(name) + ".frag");
+  // An assets folder without shaders of its own (a test's, a tool's) draws with the built-in ones.
   std::error_code ec;
+  std::filesystem::path folder = Assets::root() / "shaders";
+  if (!std::filesystem::is_directory(folder, ec)) folder = std::filesystem::path(CW_DEFAULT_ASSETS_DIR) / "shaders";
+  const std::filesystem::path fragment = folder / (std::string(name) + ".frag");
   if (!std::filesystem::is_regular_file(fragment, ec))
     return "unknown shader \"" + std::string(name) + "\" (no regular file " + fragment.string() + ")";
   return {};
