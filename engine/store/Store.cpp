@@ -302,6 +302,9 @@ void Store::Load() {
   }
   ::close(fd);
 
+  // The parser would take a NUL for the end of the text and read what comes before as sound.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos)
+    return SetAside("holds a NUL byte at offset " + std::to_string(nul), identity);
   std::map<std::string, int, std::less<>> loaded;
   FlatReader reader(loaded);
   if (!nlohmann::json::sax_parse(text, &reader)) {

@@ -16,7 +16,11 @@ BounceArc BounceArc::Plan(const Vec3& from, const Vec3& to, float upSpeed, float
   BounceArc arc;
   arc.from_ = from;
   arc.gravity_ = std::max(gravity, 1e-3f);
-  const float t = std::max({FlightTime(from.y, to.y, upSpeed, arc.gravity_), minSeconds, 0.1f});
+  // Long enough to come down onto the spot rather than rise through it: past the apex of the
+  // slowest arc that climbs that high.
+  const float rise = std::max(to.y - from.y, 0.0f);
+  const float descending = 1.05f * std::sqrt(2 * rise / arc.gravity_);
+  const float t = std::max({FlightTime(from.y, to.y, upSpeed, arc.gravity_), minSeconds, descending, 0.1f});
   arc.duration_ = t;
   arc.velocity_ = {(to.x - from.x) / t, (to.y - from.y + 0.5f * arc.gravity_ * t * t) / t, (to.z - from.z) / t};
   return arc;

@@ -31,6 +31,12 @@
 
 namespace cw {
 
+namespace {
+// How hard the flight back pulls towards its arc (per second), and at most how fast (units per second).
+constexpr float kArcPull = 4.0f;
+constexpr float kArcPullMax = 2.0f;
+}  // namespace
+
 void PlayerController::Awake() {
   // The renderers that flicker after a fall: the vehicle's own and its active parts'.
   std::vector<MeshRenderer*> found;
@@ -189,7 +195,11 @@ void PlayerController::SetForces(float deltaTime) {
       recovering_ = false;
       rb->SetVelocity(arc_.VelocityAt(arc_.duration()));
     } else {
-      rb->SetVelocity((arc_.PositionAt(arcTime_) - transform().position()) / std::max(deltaTime, 1e-4f));
+      // The arc's own speed, mid-step, with a gentle pull back onto it: drift is corrected, but
+      // a body put elsewhere (a teleport) is not dragged back in one step.
+      Vec3 pull = (arc_.PositionAt(arcTime_) - transform().position()) * kArcPull;
+      if (const float n = glm::length(pull); n > kArcPullMax) pull *= kArcPullMax / n;
+      rb->SetVelocity(arc_.VelocityAt(arcTime_ - 0.5f * deltaTime) + pull);
     }
     rb->SetAngularVelocity(Vec3(0));
     return;
@@ -275,11 +285,14 @@ void PlayerController::OnGroundTouched() {
       // Thrown up at `force`, as a bounce in place would be; but where that would only drop it
       // again beside the road, it flies back over the deck ahead of the collapse.
       const Vec3 from = transform().position();
+      const Vec3 v = rb->velocity();
       const float gravity = customGravityAcc - Physics::gravity().y;
       const float least = damageCooldown + kRecoveryMargin;
-      const Vec3 guess = (*recoverySpot)(from, least);
+      // Where the drive ahead would have taken it, over the road.
+      const auto ahead = [&](float seconds) { return from + Vec3(0, 0, std::max(v.z, 0.0f) * seconds); };
+      const Vec3 guess = (*recoverySpot)(ahead(least), least);
       const float flight = std::max(BounceArc::FlightTime(from.y, guess.y, force, gravity), least);
-      arc_ = BounceArc::Plan(from, (*recoverySpot)(from, flight), force, gravity, least);
+      arc_ = BounceArc::Plan(from, (*recoverySpot)(ahead(flight), flight), force, gravity, least);
       arcTime_ = 0;
       recovering_ = true;
       rb->SetVelocity(arc_.VelocityAt(0));
