@@ -286,6 +286,12 @@ void Store::Load() {
     ::close(fd);
     return SetAside("not a regular file", identity);
   }
+  // Saves are a few hundred bytes: anything this large is damage, and is not read whole.
+  constexpr off_t kMaxStoreBytes = off_t{16} << 20;
+  if (info.st_size > kMaxStoreBytes) {
+    ::close(fd);
+    return SetAside("larger than " + std::to_string(kMaxStoreBytes) + " bytes", identity);
+  }
   std::string text;
   char buffer[65536];
   for (;;) {

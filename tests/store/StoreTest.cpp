@@ -322,6 +322,8 @@ TEST_F(StoreTest, StoreJsonThatIsNoRegularFileIsSetAside) {
   } cases[] = {
       {"directory", [](const fs::path& p) { fs::create_directories(p / "inner"); }},
       {"pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},  // must not hang the start
+      // Too large to be saves; a sparse file, so nothing is written to make it.
+      {"file of 1 GB", [](const fs::path& p) { std::ofstream(p) << "{"; fs::resize_file(p, 1ull << 30); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
