@@ -45,6 +45,7 @@ constexpr float kStuckSpeed = 5;         // slower than this, is in the way
 constexpr float kCaughtSpeed = 0.3f;
 constexpr double kCaughtTime = 0.4;
 constexpr double kBackOffTime = 0.3;
+constexpr float kLastMomentLead = 9;     // lead below which no hold-back is kept
 constexpr double kCarryTime = 2.5;       // seconds a throw may take before the car is put down
 constexpr float kSideBlocked = 8;        // what a car beside the vehicle adds to the way out there
 constexpr float kPursuit = 2.5f;         // how far along a tile's way its point is aimed at
@@ -554,7 +555,10 @@ Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, dou
       }
     }
   }
-  if (g.stopZ < std::numeric_limits<float>::max()) speed = std::min(speed, std::clamp((g.stopZ - p.z) / 3.0f, 0.0f, 1.0f));
+  // Held back (a train on its way) until the collapse is this near: then the crossing is the
+  // only way left, and it is taken.
+  if (g.stopZ < std::numeric_limits<float>::max() && lead > kLastMomentLead)
+    speed = std::min(speed, std::clamp((g.stopZ - p.z) / 3.0f, 0.0f, 1.0f));
   s.magnitude = speed;
   const Vec3 fw = Flat(vehicle.transform().forward());
   if (t < backOffUntil_) {
