@@ -1,12 +1,9 @@
 #include "app/InputRecorder.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/Engine.h"
+#include "engine/core/SafeFile.h"
 #include "engine/core/Screen.h"
 #include "engine/input/InputModule.h"
 #include "engine/store/Store.h"
@@ -109,26 +106,8 @@ void InputRecorder::Observe(const std::vector<InputEvent>& events) {
 }
 
 bool InputRecorder::Write(const std::string& path, const InputScript& script, std::string& error) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  fs::path temp = target;
-  temp += ".part";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << WriteInputScript(script);
-    out.close();
-    if (!out) {
-      error = path + ": cannot be written (" + std::strerror(errno) + ")";
-      std::error_code ec;
-      fs::remove(temp, ec);
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    error = path + ": cannot be written (" + ec.message() + ")";
-    fs::remove(temp, ec);
+  if (const std::string problem = SafeFile::Write(path, WriteInputScript(script)); !problem.empty()) {
+    error = path + ": cannot be written (" + problem + ")";
     return false;
   }
   return true;

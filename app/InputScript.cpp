@@ -180,9 +180,13 @@ RecordedStart ParseStart(const Json& root, LoadContext& c) {
     if (!saves.is_object()) c.Expected("an object of saved whole numbers", saves);
     for (auto it = saves.begin(); it != saves.end(); ++it) {
       auto sk = c.At(it.key());
-      if (!it.value().is_number_integer() || it.value().get<long long>() < INT_MIN || it.value().get<long long>() > INT_MAX)
-        c.Expected("a whole number", it.value());
-      r.saves[it.key()] = static_cast<int>(it.value().get<long long>());
+      // Unsigned values above the signed 64-bit range would read as negative: compare each kind as itself.
+      const Json& v = it.value();
+      const bool inRange = v.is_number_unsigned() ? v.get<unsigned long long>() <= static_cast<unsigned long long>(INT_MAX)
+                           : v.is_number_integer() ? v.get<long long>() >= INT_MIN && v.get<long long>() <= INT_MAX
+                                                   : false;
+      if (!inRange) c.Expected("a whole number from " + std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX), v);
+      r.saves[it.key()] = static_cast<int>(v.get<long long>());
     }
   }
   return r;

@@ -11,7 +11,7 @@ const char* kUsage =
     "                  [--seed S] [--frame-time T] [--data-dir DIR] [--assets DIR]\n"
     "                  [--scene I] [--level N] [--levels K] [--idle] [--input FILE] [--watch PATH]...\n"
     "                  [--autopilot] [--record FILE]\n"
-    "       crumbleway --validate [--levels-from A --levels-to B] [--seed S] [--frame-time T] [--frames N]\n"
+    "       crumbleway --validate [--levels-from A --levels-to B] [--seed S] [--seeds N] [--frame-time T] [--frames N]\n"
     "                  [--data-dir DIR] [--assets DIR]\n";
 
 namespace {
@@ -112,6 +112,9 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
     } else if (a == "--levels-to") {
       if (!whole(0, 1000000, n)) return std::nullopt;
       o.levelsTo = static_cast<int>(n);
+    } else if (a == "--seeds") {
+      if (!whole(1, 10000, n)) return std::nullopt;
+      o.seeds = static_cast<int>(n);
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -136,6 +139,9 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
       if (conflict(true, "--validate", given, name)) return std::nullopt;
   } else if (o.levelsFrom >= 0 || o.levelsTo >= 0) {
     error = std::string(o.levelsFrom >= 0 ? "--levels-from" : "--levels-to") + " only goes with --validate";
+    return std::nullopt;
+  } else if (o.seeds != 1) {
+    error = "--seeds only goes with --validate";
     return std::nullopt;
   }
   if (o.levelsFrom >= 0 && o.levelsTo >= 0 && o.levelsFrom > o.levelsTo) {

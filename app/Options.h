@@ -26,15 +26,17 @@ struct AppOptions {
   bool validate = false;   // plays the catalogue with the autopilot and idle, prints a table
   int levelsFrom = -1;     // --validate: the first and last catalogue entries (-1: the ends)
   int levelsTo = -1;
+  int seeds = 1;           // --validate: seeds each level is played with (--seed and those after)
   bool seedSet = false;
   bool levelSet = false;
   bool help = false;
 };
 
 // The options above that take a value, for the platform layer to pass through whole.
-inline constexpr std::array<std::string_view, 12> kAppValueOptions = {
+inline constexpr std::array<std::string_view, 13> kAppValueOptions = {
     "--seed",   "--frame-time", "--scene",  "--level",  "--levels",      "--data-dir",
-    "--assets", "--input",      "--watch",  "--record", "--levels-from", "--levels-to"};
+    "--assets", "--input",      "--watch",  "--record", "--levels-from", "--levels-to",
+    "--seeds"};
 
 // Parses what the platform layer left; nullopt and a message on a bad option.
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/HeadlessRun.h"
@@ -151,34 +153,54 @@ int RunValidator(const AppOptions& options, int maxFrames, const char* argv0) {
   int first = options.levelsFrom >= 0 ? options.levelsFrom : 0;
   int last = options.levelsTo;  // known once the catalogue is
   int played = 0;
+  std::vector<std::pair<int, uint32_t>> worstSeeds;  // levels that fell short, with the seed that showed it
   for (int i = first; last < 0 || i <= last; ++i) {
-    Run pilot = PlayLevel(options, i, false, maxFrames, folder(i, "autopilot"), argv0);
-    if (!pilot.error.empty()) {
-      std::fprintf(stderr, "crumbleway: %s\n", pilot.error.c_str());
-      return 1;
+    // Each seed plays the level as a run of its own; the row kept is the worst of them: a
+    // loss before a win, an escape from idling before a catch, then the least margin.
+    std::optional<Row> worst;
+    double worstLead = 0;
+    uint32_t worstSeed = options.seed;
+    for (int k = 0; k < options.seeds; ++k) {
+      AppOptions seeded = options;
+      seeded.seed = options.seed + static_cast<uint32_t>(k);
+      const std::string tag = options.seeds > 1 ? "-seed-" + std::to_string(seeded.seed) : "";
+      Run pilot = PlayLevel(seeded, i, false, maxFrames, folder(i, ("autopilot" + tag).c_str()), argv0);
+      if (!pilot.error.empty()) {
+        std::fprintf(stderr, "crumbleway: %s\n", pilot.error.c_str());
+        return 1;
+      }
+      if (last < 0) last = pilot.catalogue - 1;
+      if (i >= pilot.catalogue || last >= pilot.catalogue) {
+        std::fprintf(stderr, "crumbleway: --levels-%s expects a catalogue entry from 0 to %d, got %d\n",
+                     i >= pilot.catalogue ? "from" : "to", pilot.catalogue - 1, i >= pilot.catalogue ? i : last);
+        return 2;
+      }
+      Run idle = PlayLevel(seeded, i, true, maxFrames, folder(i, ("idle" + tag).c_str()), argv0);
+      if (!idle.error.empty()) {
+        std::fprintf(stderr, "crumbleway: %s\n", idle.error.c_str());
+        return 1;
+      }
+      const Json& a = pilot.line;
+      const bool won = a.value("reachedEnd", false) && !a.value("failed", false);
+      const bool caught = idle.line.value("failed", false) && !idle.line.value("reachedEnd", false);
+      char stars[16] = "-";
+      if (a["stars"].is_number()) std::snprintf(stars, sizeof stars, "%.2f", a["stars"].get<double>());
+      char margin[16] = "-";
+      if (a["margin"].is_number()) std::snprintf(margin, sizeof margin, "%.1f", a["margin"].get<double>());
+      Row row{i, pilot.facts, a.value("humans", 0), a.value("rescued", 0), stars, a.value("nutsWon", 0),
+              a.value("nutsSpent", 0), a.value("falls", 0), a.value("seconds", 0.0), margin, won, caught};
+      const double lead = a["margin"].is_number() ? a["margin"].get<double>() : std::numeric_limits<double>::max();
+      const auto badness = [](const Row& r, double m) { return std::make_tuple(!r.won, !r.caught, -m); };
+      if (!worst || badness(row, lead) > badness(*worst, worstLead)) {
+        worst = row;
+        worstLead = lead;
+        worstSeed = seeded.seed;
+      }
     }
-    if (last < 0) last = pilot.catalogue - 1;
-    if (i >= pilot.catalogue || last >= pilot.catalogue) {
-      std::fprintf(stderr, "crumbleway: --levels-%s expects a catalogue entry from 0 to %d, got %d\n",
-                   i >= pilot.catalogue ? "from" : "to", pilot.catalogue - 1, i >= pilot.catalogue ? i : last);
-      return 2;
-    }
-    Run idle = PlayLevel(options, i, true, maxFrames, folder(i, "idle"), argv0);
-    if (!idle.error.empty()) {
-      std::fprintf(stderr, "crumbleway: %s\n", idle.error.c_str());
-      return 1;
-    }
-    const Json& a = pilot.line;
-    const bool won = a.value("reachedEnd", false) && !a.value("failed", false);
-    const bool caught = idle.line.value("failed", false) && !idle.line.value("reachedEnd", false);
-    if (!won) notWon.push_back(i);
-    if (!caught) notCaught.push_back(i);
-    char stars[16] = "-";
-    if (a["stars"].is_number()) std::snprintf(stars, sizeof stars, "%.2f", a["stars"].get<double>());
-    char margin[16] = "-";
-    if (a["margin"].is_number()) std::snprintf(margin, sizeof margin, "%.1f", a["margin"].get<double>());
-    rows.push_back({i, pilot.facts, a.value("humans", 0), a.value("rescued", 0), stars, a.value("nutsWon", 0),
-                    a.value("nutsSpent", 0), a.value("falls", 0), a.value("seconds", 0.0), margin, won, caught});
+    if (!worst->won) notWon.push_back(i);
+    if (!worst->caught) notCaught.push_back(i);
+    if (!worst->won || !worst->caught) worstSeeds.emplace_back(i, worstSeed);
+    rows.push_back(*worst);
     ++played;
   }
 
@@ -201,8 +223,10 @@ int RunValidator(const AppOptions& options, int maxFrames, const char* argv0) {
     return s;
   };
   if (notWon.empty() && notCaught.empty()) {
-    std::printf("validate: %d level%s, every one won by the autopilot and lost by idling, in %.1f s\n", played,
-                played == 1 ? "" : "s", Seconds(started));
+    std::printf("validate: %d level%s, every one won by the autopilot and lost by idling%s, in %.1f s\n", played,
+                played == 1 ? "" : "s",
+                options.seeds > 1 ? (" with each of " + std::to_string(options.seeds) + " seeds").c_str() : "",
+                Seconds(started));
     return 0;
   }
   std::string why;
@@ -211,6 +235,12 @@ int RunValidator(const AppOptions& options, int maxFrames, const char* argv0) {
   if (!notCaught.empty())
     why += std::string(why.empty() ? "" : "; ") + (notCaught.size() == 1 ? "level " : "levels ") + list(notCaught) +
            " not lost by idling";
+  if (options.seeds > 1) {
+    why += "; the seeds that showed it:";
+    for (size_t k = 0; k < worstSeeds.size(); ++k)
+      why += std::string(k ? ", " : " ") + "level " + std::to_string(worstSeeds[k].first) + " (seed " +
+             std::to_string(worstSeeds[k].second) + ")";
+  }
   std::printf("validate: %s (%d level%s in %.1f s)\n", why.c_str(), played, played == 1 ? "" : "s", Seconds(started));
   return 1;
 }

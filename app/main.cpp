@@ -90,9 +90,10 @@ int main(int argc, char** argv) {
   engine.AddModule(std::make_unique<RunStats>());
   if (platform.blobShadows) RenderSettings::atmosphere.sunShadows = false;
 
+  // Bad data is bad input, as a bad option is: exit status 2.
   if (!engine.LoadSceneList(&error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
-    return 1;
+    return 2;
   }
   if (engine.sceneList().empty()) {
     std::fprintf(stderr, "crumbleway: %s: the scene list is empty\n", (config.assetsDir / "scenes.json").c_str());
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
   if (!opt.recordFile.empty()) recorder = std::make_unique<InputRecorder>(engine, opt.recordFile);
   if (!engine.LoadSceneNow(opt.scene, &error)) {
     std::fprintf(stderr, "crumbleway: %s\n", error.c_str());
-    return 1;
+    return 2;
   }
 
   int code = 0;

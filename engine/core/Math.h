@@ -30,6 +30,10 @@ constexpr int SaturatingAdd(int a, int b) {
   return b > 0 ? INT_MAX : INT_MIN;
 }
 
+// The largest size or coordinate data may give (world units): far beyond any level, and far
+// below what the physics broadphase and the navigation grid can turn into integers.
+inline constexpr float kWorldLimit = 1e5f;
+
 inline constexpr Vec3 kUp{0, 1, 0};
 inline constexpr Vec3 kRight{1, 0, 0};
 inline constexpr Vec3 kForward{0, 0, 1};

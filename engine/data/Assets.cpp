@@ -1,11 +1,10 @@
 #include "engine/data/Assets.h"
 
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <unordered_map>
 
+#include "engine/core/SafeFile.h"
 #include "engine/data/DataError.h"
 
 namespace cw {
@@ -24,11 +23,10 @@ Cache& C() {
 }  // namespace
 
 std::string AssetSource::ReadBytes() const {
-  std::ifstream in(full_, std::ios::binary);
-  if (!in) throw DataError(path_ + ": cannot be read (looked for " + full_.string() + ")");
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string bytes;
+  if (const std::string error = SafeFile::Read(full_, bytes); !error.empty())
+    throw DataError(path_ + ": cannot be read (" + full_.string() + ": " + error + ")");
+  return bytes;
 }
 
 const DataFile& AssetSource::data() {

@@ -1,5 +1,6 @@
 #include "engine/data/Codec.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace cw {
@@ -10,6 +11,27 @@ float ParseFloat(const Json& j, LoadContext& c) {
   if (!std::isfinite(d) || std::abs(d) > std::numeric_limits<float>::max())
     c.Expected("a finite number no larger than 3.4e38", j);
   return static_cast<float>(d);
+}
+
+namespace {
+std::string NumberText(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
+}  // namespace
+
+void CheckNumbersWithin(const Json& j, LoadContext& c, double min, double max) {
+  if (j.is_number()) {
+    const double d = j.get<double>();
+    if (!(d >= min && d <= max)) c.Expected("a number from " + NumberText(min) + " to " + NumberText(max), j);
+    return;
+  }
+  if (!j.is_array()) return;
+  for (size_t i = 0; i < j.size(); ++i) {
+    auto s = c.At(i);
+    CheckNumbersWithin(j[i], c, min, max);
+  }
 }
 
 Color Codec<Color>::Parse(const Json& j, LoadContext& c) {

@@ -69,7 +69,11 @@ struct Codec<bool> : ValueCodec<bool> {
 template <>
 struct Codec<int> : ValueCodec<int> {
   static int Parse(const Json& j, LoadContext& c) {
-    if (j.is_number_integer() || j.is_number_unsigned()) {
+    if (j.is_number_unsigned()) {
+      // Read as unsigned: the largest 64-bit values would wrap to negative as long long.
+      if (j.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+        return static_cast<int>(j.get<unsigned long long>());
+    } else if (j.is_number_integer()) {
       auto v = j.get<long long>();
       if (v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max()) return static_cast<int>(v);
     } else if (j.is_number_float()) {
@@ -83,6 +87,10 @@ struct Codec<int> : ValueCodec<int> {
 
 // A number that fits a float; anything larger would be read as infinity.
 float ParseFloat(const Json& j, LoadContext& c);
+
+// Every number in j (a number, or arrays of them) must lie within [min, max]; the first that
+// does not is reported at its own place. Other values are left to the field's codec.
+void CheckNumbersWithin(const Json& j, LoadContext& c, double min, double max);
 
 template <>
 struct Codec<float> : ValueCodec<float> {

@@ -118,6 +118,33 @@ class TypeBuilder {
     return *this;
   }
 
+  // Every number of the field declared last must lie within [min, max] (a size, a position, a
+  // count), checked when the file loads: values beyond what the world can hold are data errors.
+  TypeBuilder& Within(double min, double max) {
+    if (last_ < 0) return *this;
+    auto& f = (*fields_)[static_cast<size_t>(last_)];
+    // The field's own codec speaks first (a wrong kind, a number past a float).
+    f.compile = [inner = std::move(f.compile), min, max](const Json& j, LoadContext& c) {
+      auto setter = inner(j, c);
+      CheckNumbersWithin(j, c, min, max);
+      return setter;
+    };
+    return *this;
+  }
+  // The list field declared last may hold at most n items: a longer one would load for too long.
+  TypeBuilder& AtMost(size_t n) {
+    if (last_ < 0) return *this;
+    auto& f = (*fields_)[static_cast<size_t>(last_)];
+    f.compile = [inner = std::move(f.compile), n](const Json& j, LoadContext& c) {
+      if (j.is_array() && j.size() > n)
+        c.Fail("expected a list of at most " + std::to_string(n) + " items, got " + std::to_string(j.size()));
+      return inner(j, c);
+    };
+    return *this;
+  }
+  // Within the world's range, |v| <= kWorldLimit.
+  TypeBuilder& InWorld() { return Within(-kWorldLimit, kWorldLimit); }
+
   template <class M, class C>
   TypeBuilder& Field(const char* name, M C::*member) {
     static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);

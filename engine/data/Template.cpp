@@ -127,6 +127,7 @@ class Compiler {
     if (j.contains("position")) {
       auto s = ctx_.At("position");
       node.position = Codec<Vec3>::Parse(j["position"], ctx_);
+      CheckNumbersWithin(j["position"], ctx_, -kWorldLimit, kWorldLimit);
       node.hasPosition = true;
     }
     if (j.contains("rotation")) {
@@ -138,6 +139,7 @@ class Compiler {
       auto s = ctx_.At("scale");
       const Json& sc = j["scale"];
       node.scale = sc.is_number() ? Vec3(Codec<float>::Parse(sc, ctx_)) : Codec<Vec3>::Parse(sc, ctx_);
+      CheckNumbersWithin(sc, ctx_, -kWorldLimit, kWorldLimit);
       node.hasScale = true;
     }
     if (j.contains("components")) {

@@ -42,7 +42,7 @@ void NavMeshAgent::OnDisable() {
 void NavMeshAgent::Describe(TypeBuilder<NavMeshAgent>& d) {
   d.Field("speed", &NavMeshAgent::speed).Field("acceleration", &NavMeshAgent::acceleration);
   d.Field("angularSpeed", &NavMeshAgent::angularSpeed).Field("stoppingDistance", &NavMeshAgent::stoppingDistance);
-  d.Field("radius", &NavMeshAgent::radius).Field("height", &NavMeshAgent::height);
+  d.Field("radius", &NavMeshAgent::radius).InWorld().Field("height", &NavMeshAgent::height).InWorld();
   d.Op("ResetPath", &NavMeshAgent::ResetPath);
 }
 

@@ -14,7 +14,7 @@ void NavMeshObstacle::WorldCorners(Vec3 (&corners)[8]) const {
 }
 
 void NavMeshObstacle::Describe(TypeBuilder<NavMeshObstacle>& d) {
-  d.Field("size", &NavMeshObstacle::size).Field("center", &NavMeshObstacle::center);
+  d.Field("size", &NavMeshObstacle::size).InWorld().Field("center", &NavMeshObstacle::center).InWorld();
 }
 
 CW_REGISTER_COMPONENT(NavMeshObstacle);

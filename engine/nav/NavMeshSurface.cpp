@@ -173,14 +173,24 @@ void NavMeshSurface::BuildNavMesh() {
 
   const float tileWorld = s.EffectiveCellSize() * static_cast<float>(s.CellsPerTile());
   const float border = s.BorderWorld();
-  // The tiles a box covers, grown by `grow` on every side; false when they are too many.
+  // The tiles a box covers, grown by `grow` on every side; false when they are too many. Tile
+  // numbers are clamped to the grid in double precision, so a box however far away (a value no
+  // data should hold) never overflows an int nor makes the loops over its tiles run for ever.
+  auto tile = [](double t) {
+    constexpr double kGridLimit = double{1 << 24};
+    return static_cast<int>(std::clamp(t, -kGridLimit, kGridLimit));
+  };
   auto range = [&](const Bounds& b, float grow, int& tx0, int& tx1, int& tz0, int& tz1) {
-    tx0 = static_cast<int>(std::floor((b.min().x - grow - s.originX) / tileWorld));
+    tx0 = tx1 = tz0 = tz1 = 0;
+    for (const float v : {b.min().x, b.min().z, b.max().x, b.max().z})
+      if (!std::isfinite(v)) return false;
+    const double g = grow, w = tileWorld;
+    tx0 = tile(std::floor((b.min().x - g - s.originX) / w));
     // A box ending exactly on a tile edge does not reach into the tile beyond.
-    tx1 = std::max(tx0, static_cast<int>(std::ceil((b.max().x + grow - s.originX) / tileWorld)) - 1);
-    tz0 = static_cast<int>(std::floor((b.min().z - grow - s.originZ) / tileWorld));
-    tz1 = std::max(tz0, static_cast<int>(std::ceil((b.max().z + grow - s.originZ) / tileWorld)) - 1);
-    return static_cast<double>(tx1 - tx0 + 1) * static_cast<double>(tz1 - tz0 + 1) <= nav::NavData::kMaxTiles;
+    tx1 = std::max(tx0, tile(std::ceil((b.max().x + g - s.originX) / w)) - 1);
+    tz0 = tile(std::floor((b.min().z - g - s.originZ) / w));
+    tz1 = std::max(tz0, tile(std::ceil((b.max().z + g - s.originZ) / w)) - 1);
+    return (static_cast<double>(tx1) - tx0 + 1) * (static_cast<double>(tz1) - tz0 + 1) <= nav::NavData::kMaxTiles;
   };
   // A tile holds polygons only where geometry lies inside it; geometry in its border is seen by
   // its build (so that neighbours join up) and counts towards its signature.

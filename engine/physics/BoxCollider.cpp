@@ -25,8 +25,8 @@ ColliderGeometry BoxCollider::Geometry() const {
 
 void BoxCollider::Describe(TypeBuilder<BoxCollider>& d) {
   d.Base<Collider>();
-  d.Property("size", &BoxCollider::size, &BoxCollider::SetSize)
-      .Property("center", &BoxCollider::center, &BoxCollider::SetCenter);
+  d.Property("size", &BoxCollider::size, &BoxCollider::SetSize).InWorld()
+      .Property("center", &BoxCollider::center, &BoxCollider::SetCenter).InWorld();
 }
 
 CW_REGISTER_COMPONENT(BoxCollider);

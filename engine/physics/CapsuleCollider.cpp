@@ -42,10 +42,10 @@ ColliderGeometry CapsuleCollider::Geometry() const {
 
 void CapsuleCollider::Describe(TypeBuilder<CapsuleCollider>& d) {
   d.Base<Collider>();
-  d.Property("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius)
-      .Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight)
+  d.Property("radius", &CapsuleCollider::radius, &CapsuleCollider::SetRadius).InWorld()
+      .Property("height", &CapsuleCollider::height, &CapsuleCollider::SetHeight).InWorld()
       .Property("direction", &CapsuleCollider::direction, &CapsuleCollider::SetDirection)
-      .Property("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter);
+      .Property("center", &CapsuleCollider::center, &CapsuleCollider::SetCenter).InWorld();
 }
 
 CW_REGISTER_COMPONENT(CapsuleCollider);

@@ -28,8 +28,8 @@ ColliderGeometry SphereCollider::Geometry() const {
 
 void SphereCollider::Describe(TypeBuilder<SphereCollider>& d) {
   d.Base<Collider>();
-  d.Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius)
-      .Property("center", &SphereCollider::center, &SphereCollider::SetCenter);
+  d.Property("radius", &SphereCollider::radius, &SphereCollider::SetRadius).InWorld()
+      .Property("center", &SphereCollider::center, &SphereCollider::SetCenter).InWorld();
 }
 
 CW_REGISTER_COMPONENT(SphereCollider);

@@ -29,6 +29,11 @@ class Material {
 
   std::string name;
   std::string shader = "lit";
+  // A shader name data may give: letters, digits and underscores.
+  static bool IsShaderName(std::string_view name);
+  // Why data may not name this shader (not a plain name, no such file among the assets'
+  // shaders); empty when it may.
+  static std::string ShaderProblem(std::string_view name);
   bool vertexColors = false;  // multiply the main colour by the mesh's vertex colours
   bool transparent = false;   // blended, drawn after opaque things from far to near
   CullMode cull = CullMode::Back;

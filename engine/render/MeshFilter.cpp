@@ -53,7 +53,7 @@ void MeshFilter::SetMesh(std::shared_ptr<Mesh> mesh) {
 }
 
 void MeshFilter::Describe(TypeBuilder<MeshFilter>& d) {
-  d.Field("primitive", &MeshFilter::primitive).Field("size", &MeshFilter::size);
+  d.Field("primitive", &MeshFilter::primitive).Field("size", &MeshFilter::size).InWorld();
 }
 
 CW_REGISTER_COMPONENT(MeshFilter);

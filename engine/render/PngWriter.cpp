@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeFile.h"
 
 namespace cw {
 
@@ -14,8 +15,16 @@ bool PngWriter::Write(const std::string& path, int width, int height, const std:
     Log::Error("PNG " + path + ": no image to write");
     return false;
   }
-  if (stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4) == 0) {
-    Log::Error("PNG " + path + ": cannot write the file");
+  std::string bytes;
+  const auto collect = [](void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), static_cast<size_t>(size));
+  };
+  if (stbi_write_png_to_func(collect, &bytes, width, height, 4, rgba.data(), width * 4) == 0) {
+    Log::Error("PNG " + path + ": cannot encode the image");
+    return false;
+  }
+  if (const std::string error = SafeFile::Write(path, bytes); !error.empty()) {
+    Log::Error("PNG " + path + ": cannot write the file (" + error + ")");
     return false;
   }
   return true;

@@ -1,11 +1,12 @@
 #include "engine/store/Store.h"
 
+#include "engine/core/SafeFile.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -17,7 +18,7 @@ namespace cw {
 namespace {
 
 constexpr const char* kFileName = "store.json";
-// Temporaries are "store.json.tmp-<pid>-<n>": runs sharing a directory never touch each other's.
+// The safe writer's temporaries are "store.json.tmp-<pid>-<n>": runs sharing a directory never touch each other's.
 constexpr const char* kTempMark = ".tmp";
 // Bad content is quoted, never copied whole: a damaged save can hold megabytes of one value.
 constexpr size_t kExcerptBytes = 40;
@@ -43,21 +44,6 @@ std::string UtcTimestamp() {
   char text[32];
   std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &parts);
   return text;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-  const char* data = text.data();
-  size_t left = text.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    left -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 // Fails with ENOSYS where the system has no such rename (the browser's in-memory files).
@@ -148,11 +134,6 @@ class FlatReader final : public nlohmann::json_sax<nlohmann::json> {
   std::string problem_;
   bool inObject_ = false;
 };
-
-std::string TempPath(const std::filesystem::path& file) {
-  static std::atomic<unsigned> counter{0};
-  return file.string() + kTempMark + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
 
 }  // namespace
 
@@ -305,6 +286,12 @@ void Store::Load() {
     ::close(fd);
     return SetAside("not a regular file", identity);
   }
+  // Saves are a few hundred bytes: anything this large is damage, and is not read whole.
+  constexpr off_t kMaxStoreBytes = off_t{16} << 20;
+  if (info.st_size > kMaxStoreBytes) {
+    ::close(fd);
+    return SetAside("larger than " + std::to_string(kMaxStoreBytes) + " bytes", identity);
+  }
   std::string text;
   char buffer[65536];
   for (;;) {
@@ -321,6 +308,9 @@ void Store::Load() {
   }
   ::close(fd);
 
+  // The parser would take a NUL for the end of the text and read what comes before as sound.
+  if (const size_t nul = text.find('\0'); nul != std::string::npos)
+    return SetAside("holds a NUL byte at offset " + std::to_string(nul), identity);
   std::map<std::string, int, std::less<>> loaded;
   FlatReader reader(loaded);
   if (!nlohmann::json::sax_parse(text, &reader)) {
@@ -391,42 +381,8 @@ std::string Store::Write() {
   std::filesystem::create_directories(dir_, ec);
   if (ec) return "cannot create directory " + dir_.string() + " (" + ec.message() + ")";
 
-  std::string temp;
-  int fd = -1;
-  // A name can only be taken by a dead process whose pid came round again.
-  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = TempPath(file_);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
-  if (fd < 0) return "cannot create " + temp + " (" + ErrnoText(errno) + ")";
-  const char* step = nullptr;
-  if (!WriteAll(fd, text))
-    step = "write";
-  else if (::fsync(fd) != 0)
-    step = "fsync";
-  int error = errno;
-  if (::close(fd) != 0 && !step) {
-    step = "close";
-    error = errno;
-  }
-  if (!step && ::rename(temp.c_str(), file_.c_str()) != 0) {
-    step = "rename";
-    error = errno;
-  }
-  if (step) {
-    ::unlink(temp.c_str());
-    return std::string(step) + " of " + temp + " failed (" + ErrnoText(error) + ")";
-  }
-
-  // The rename is durable only once the directory entry is on disk.
-  const int dirFd = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dirFd < 0) return "cannot open directory " + dir_.string() + " to sync it (" + ErrnoText(errno) + ")";
-  const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL;  // EINVAL: the filesystem cannot sync directories
-  error = errno;
-  ::close(dirFd);
-  if (!synced) return "fsync of directory " + dir_.string() + " failed (" + ErrnoText(error) + ")";
-  return {};
+  // Through the one safe writer: a store linked elsewhere is written where the link points.
+  return SafeFile::Write(file_, text);
 }
 
 std::string Store::Text() const {

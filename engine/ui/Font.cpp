@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <iterator>
 #include <set>
 
@@ -11,6 +10,7 @@
 #include <stb_truetype.h>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeFile.h"
 #include "engine/ui/Sprite.h"
 
 namespace cw {
@@ -37,14 +37,14 @@ float FontAtlas::Width(const std::u32string& line) const {
 }
 
 std::shared_ptr<const Font> Font::Load(const std::string& ttfPath, std::string* error) {
-  std::ifstream in(ttfPath, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read the font file " + ttfPath;
+  std::string bytes;
+  if (const std::string problem = SafeFile::Read(ttfPath, bytes); !problem.empty()) {
+    if (error) *error = "cannot read the font file " + ttfPath + " (" + problem + ")";
     return nullptr;
   }
   std::shared_ptr<Font> f(new Font());
   f->path_ = ttfPath;
-  f->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  f->data_.assign(bytes.begin(), bytes.end());
   f->info_ = std::make_unique<Info>();
   const int offset = stbtt_GetFontOffsetForIndex(f->data_.data(), 0);
   if (offset < 0 || !stbtt_InitFont(&f->info_->font, f->data_.data(), offset)) {

@@ -41,6 +41,12 @@ constexpr float kBlockerAhead = 18;      // how far ahead a car across the road 
 constexpr float kBlockerGap = 2.5f;      // cars closer along the road than this close a lane together
 constexpr float kBumpReach = 3;          // a selected car this near in front, with the vehicle
 constexpr float kStuckSpeed = 5;         // slower than this, is in the way
+// Held at full stick this slow for kCaughtTime, the vehicle is caught (a landing that sank it
+// against the next tile's edge): it backs off for kBackOffTime and drives on again.
+constexpr float kCaughtSpeed = 0.3f;
+constexpr double kCaughtTime = 0.4;
+constexpr double kBackOffTime = 0.3;
+constexpr float kLastMomentLead = 9;     // lead below which no hold-back is kept
 constexpr double kCarryTime = 2.5;       // seconds a throw may take before the car is put down
 constexpr float kSideBlocked = 8;        // what a car beside the vehicle adds to the way out there
 constexpr float kPursuit = 2.5f;         // how far along a tile's way its point is aimed at
@@ -552,8 +558,31 @@ Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, dou
       }
     }
   }
-  if (g.stopZ < std::numeric_limits<float>::max()) speed = std::min(speed, std::clamp((g.stopZ - p.z) / 3.0f, 0.0f, 1.0f));
+  // Held back (a train on its way) until the collapse is this near: then the crossing is the
+  // only way left, and it is taken.
+  if (g.stopZ < std::numeric_limits<float>::max() && lead > kLastMomentLead)
+    speed = std::min(speed, std::clamp((g.stopZ - p.z) / 3.0f, 0.0f, 1.0f));
   s.magnitude = speed;
+  const Vec3 fw = Flat(vehicle.transform().forward());
+  if (t < backOffUntil_) {
+    s.dir = -fw;
+    s.magnitude = 1;
+    s.tap = false;
+    return s;
+  }
+  const Vec3 moving = vehicle.Velocity();
+  // Only while the stick reaches the vehicle: before the start-up drive hands over, the vehicle
+  // stands still whatever the stick says, and that is no snag.
+  const bool steered = glm::length(vehicle.input()) > 0.5f;
+  if (steered && speed > 0.5f && !vehicle.handsUp() && glm::length(Vec2(moving.x, moving.z)) < kCaughtSpeed) {
+    if (stuckSince_ < 0) stuckSince_ = t;
+    if (t - stuckSince_ >= kCaughtTime) {
+      stuckSince_ = -1;
+      backOffUntil_ = t + kBackOffTime;
+    }
+  } else {
+    stuckSince_ = -1;
+  }
   // Near an edge and facing well away from the way to go: turn on the spot first, rather than
   // drive on over the edge while turning.
   const Vec3 f = Flat(vehicle.transform().forward());

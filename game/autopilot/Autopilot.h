@@ -97,6 +97,10 @@ class Autopilot {
   bool turning_ = false;   // turning on the spot for the throw
   double carrySince_ = 0;  // game time the throw began
   double lastButtonTap_ = -1e9;
+  // Caught on a seam or a lip with the stick full on and no way on: since when, and until when
+  // it backs off to try again.
+  double stuckSince_ = -1;
+  double backOffUntil_ = -1;
   // The scene's cars, humans and stick, looked up again now and then rather than every frame.
   std::vector<Ref<GrabObject>> cars_;
   std::vector<Ref<Human>> humans_;

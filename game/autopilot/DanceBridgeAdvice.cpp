@@ -18,7 +18,7 @@ void AdviseDance(const TileView& view, TileAdvice& advice) {
   if (!dance || !dance->gridValid() || dance->playerMistaked) return;
   const float y = view.vehicle.y;
   advice.safe = [dance, y](Vec2 q) { return dance->CheckPosition({q.x, y, q.y}); };
-  advice.margin = 0.9f;
+  advice.margin = 1.15f;
   advice.leadToCross = LevelInfo::roadTileSize + kLeadMargin;
 }
 

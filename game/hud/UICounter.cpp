@@ -1,7 +1,10 @@
 #include "game/hud/UICounter.h"
 
+#include <climits>
+
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Math.h"
 #include "engine/data/Describe.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"
@@ -43,14 +46,15 @@ void UICounter::Hide() {
 
 void UICounter::Add() {
   Show();
-  ++count_;
-  ++added_;
+  // Counters stop at their bounds instead of wrapping.
+  count_ = SaturatingAdd(count_, 1);
+  added_ = SaturatingAdd(added_, 1);
   Changed();
   if (UIAnimationHelper* h = imageHelper.Get()) h->Pulse(true);
 }
 
 bool UICounter::Substract() {
-  if (count_ == 0) return false;
+  if (count_ == 0 || count_ == INT_MIN) return false;
   Show();
   --count_;
   Changed();

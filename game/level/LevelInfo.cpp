@@ -1,6 +1,7 @@
 #include "game/level/LevelInfo.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
@@ -17,17 +18,23 @@ int LevelInfo::groundTileCount() const {
 }
 
 void LevelInfo::Describe(TypeBuilder<LevelInfo>& d) {
-  d.Field("humanCount", &LevelInfo::humanCount).Field("cars", &LevelInfo::cars);
-  d.Field("tiles", &LevelInfo::tiles).Required();
+  // Bounds that keep a level's load well under a second.
+  // A count of 0 or less means none.
+  d.Field("humanCount", &LevelInfo::humanCount).Within(std::numeric_limits<int>::min(), kMaxHumans);
+  d.Field("cars", &LevelInfo::cars).AtMost(kMaxCars);
+  d.Field("tiles", &LevelInfo::tiles).Required().AtMost(kMaxTiles);
   d.Field("location", &LevelInfo::location).Field("breakSpeed", &LevelInfo::breakSpeed);
 }
 
 void Zone::Describe(TypeBuilder<Zone>& d) {
-  d.Field("grass", &Zone::grass).Field("grassSqrtCount", &Zone::grassSqrtCount);
+  // Counts per ground tile, bounded so that laying the ground stays quick.
+  d.Field("grass", &Zone::grass).Field("grassSqrtCount", &Zone::grassSqrtCount).Within(0, 32);
   d.Field("groundMaterial", &Zone::groundMaterial).Field("obstacles", &Zone::obstacles);
-  d.Field("minObstacleCount", &Zone::minObstacleCount).Field("maxObstacleCount", &Zone::maxObstacleCount);
-  d.Field("animals", &Zone::animals).Field("minAnimalCount", &Zone::minAnimalCount);
-  d.Field("maxAnimalCount", &Zone::maxAnimalCount).Field("additionalTiles", &Zone::additionalTiles);
+  d.Field("minObstacleCount", &Zone::minObstacleCount).Within(0, 1000);
+  d.Field("maxObstacleCount", &Zone::maxObstacleCount).Within(0, 1000);
+  d.Field("animals", &Zone::animals).Field("minAnimalCount", &Zone::minAnimalCount).Within(0, 100);
+  d.Field("maxAnimalCount", &Zone::maxAnimalCount).Within(0, 100);
+  d.Field("additionalTiles", &Zone::additionalTiles).AtMost(64);
   d.Field("postProcessing", &Zone::postProcessing);
 }
 

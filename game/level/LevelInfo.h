@@ -18,6 +18,12 @@ struct LevelInfo {
   static constexpr float roadTileSize = WorldGrid::roadTileSize;
   static constexpr float groundTileSize = WorldGrid::groundTileSize;
   static constexpr Vec3 groundOffset = WorldGrid::groundOffset;
+  // The most a level may ask for: far above the catalogue's, and still loading in well under a second.
+  static constexpr int kMaxTiles = 200;
+  static constexpr int kMaxCars = 64;
+  static constexpr int kMaxHumans = 64;
+  // Cars the road places per plain tile at most; more could never all settle on it.
+  static constexpr int kMaxCarsPerPlainTile = 3;
 
   int humanCount = 0;
   std::vector<std::shared_ptr<const Template>> cars;

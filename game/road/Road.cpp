@@ -30,6 +30,7 @@ namespace cw {
 
 void Road::Awake() {
   instance = this;
+  PlayerController::SetRecoverySpot(&Road::RecoverySpot);
   // A road that breaks at all breaks at the level's own pace where it gives one; read before
   // any tile asks for the break time.
   if (breakSpeed > 0 && LevelManager::instance)
@@ -84,6 +85,26 @@ float Road::ShakeFactor(float d, float falloff) {
 float Road::CollapseFrontZ() const {
   if (breakSpeed <= 0) return std::numeric_limits<float>::lowest();
   return LevelInfo::roadTileSize * breakSpeed * static_cast<float>(MainMenu::PlaySeconds());
+}
+
+Vec3 Road::RecoverySpot(const Vec3& from, float flightSeconds) {
+  Vec3 spot{0, kRecoveryClearance, from.z};
+  Road* road = instance.Get();
+  if (!road || road->roadTiles.empty()) return spot;
+  const GameObject* first = road->roadTiles.front().Get();
+  const GameObject* last = road->roadTiles.back().Get();
+  const float firstZ = first ? first->transform().position().z : 0.0f;
+  const float endZ = last ? last->transform().position().z : firstZ;
+  float z = std::clamp(from.z, firstZ, endZ);
+  if (road->breakSpeed > 0) {
+    // Tile i breaks as the front passes its centre, at z = i * roadTileSize.
+    const float tile = LevelInfo::roadTileSize;
+    const float frontThen = tile * road->breakSpeed * (Time::timeSinceLevelLoad() + std::max(flightSeconds, 0.0f));
+    const float standing = (std::floor(frontThen / tile) + 2) * tile;
+    z = std::max(z, standing);
+  }
+  spot.z = std::min(z, endZ);
+  return spot;
 }
 
 void Road::Start() {
@@ -161,8 +182,17 @@ void Road::SpawnCars(const std::vector<BridgeTile*>& tiles) {
               " cars but no simple bridge tile to place them on; no car is placed");
     return;
   }
+  const auto plainTiles = std::count_if(tiles.begin(), tiles.end(),
+                                       [](BridgeTile* t) { return dynamic_cast<SimpleBridge*>(t) != nullptr; });
+  const size_t room = static_cast<size_t>(plainTiles) * LevelInfo::kMaxCarsPerPlainTile;
+  if (level.cars.size() > room)
+    Log::Warn(gameObject().name() + ": the level has " + std::to_string(level.cars.size()) + " cars for " +
+              std::to_string(plainTiles) + " simple bridge tiles, expected at most " +
+              std::to_string(LevelInfo::kMaxCarsPerPlainTile) + " a tile; the first " + std::to_string(room) +
+              " are placed");
   std::vector<Ref<Rigidbody>> bodies;
   for (const auto& car : level.cars) {
+    if (bodies.size() >= room) break;
     if (!car) continue;
     GameObject* o = PoolManager::Create(*car, {0, 0, 0});
     if (Rigidbody* rb = o->GetComponent<Rigidbody>()) {

@@ -43,6 +43,13 @@ class Road : public Component {
   int tilesBroken() const { return tilesBroken_; }
   // Where the collapse front is now along z; the lowest float while the road never breaks.
   float CollapseFrontZ() const;
+  // Where a vehicle that fell at `from` is brought back to, `flightSeconds` from now: over the
+  // road's centre line, on a tile that still stands then with one whole tile to spare before
+  // the front (the end tile at most), and never behind where it fell. Without a road, above
+  // the centre line where it fell.
+  static Vec3 RecoverySpot(const Vec3& from, float flightSeconds);
+  // The height above the deck a recovered vehicle arrives at.
+  static constexpr float kRecoveryClearance = 1.0f;
 
   // Road population: the level's cars dropped onto the plain tiles and settled by stepping
   // the physics by hand before the first frame, then its humans beside distinct cars.

@@ -206,7 +206,7 @@ Ground::PropList& Ground::SpawnPropsAtLastTile(const TemplateList& props, int mi
   }
   const Vec3 p = tile.transform().position();
   // The count is bounded afresh before every placement, which favours small counts.
-  for (int placed = 0; placed < Random::Range(minCount, maxCount + 1); ++placed) {
+  for (int placed = 0; placed < Random::Range(minCount, SaturatingAdd(maxCount, 1)); ++placed) {
     const float x = p.x + Random::Range(-kHalfTile, kHalfTile);
     const float z = p.z + Random::Range(-kHalfTile, kHalfTile);
     const Quat yaw = AngleAxis(static_cast<float>(Random::Range(0, 360)), kUp);

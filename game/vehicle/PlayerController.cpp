@@ -9,6 +9,7 @@
 #include "engine/data/Template.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
@@ -31,6 +32,12 @@
 #include "game/vehicle/Scanner.h"
 
 namespace cw {
+
+namespace {
+// How hard the flight back pulls towards its arc (per second), and at most how fast (units per second).
+constexpr float kArcPull = 4.0f;
+constexpr float kArcPullMax = 2.0f;
+}  // namespace
 
 void PlayerController::Awake() {
   // The renderers that flicker after a fall: the vehicle's own and its active parts'.
@@ -190,6 +197,22 @@ float PlayerController::HeadingError(const Vec3& d, const Vec3& f) { return Sign
 void PlayerController::SetForces(float deltaTime) {
   Rigidbody* rb = myRigidbody.Get();
   if (!rb) return;
+  if (recovering_) {
+    // Flying back over the road: the arc, not the steering, moves the vehicle.
+    arcTime_ += deltaTime;
+    if (arcTime_ >= arc_.duration()) {
+      recovering_ = false;
+      rb->SetVelocity(arc_.VelocityAt(arc_.duration()));
+    } else {
+      // The arc's own speed, mid-step, with a gentle pull back onto it: drift is corrected, but
+      // a body put elsewhere (a teleport) is not dragged back in one step.
+      Vec3 pull = (arc_.PositionAt(arcTime_) - transform().position()) * kArcPull;
+      if (const float n = glm::length(pull); n > kArcPullMax) pull *= kArcPullMax / n;
+      rb->SetVelocity(arc_.VelocityAt(arcTime_ - 0.5f * deltaTime) + pull);
+    }
+    rb->SetAngularVelocity(Vec3(0));
+    return;
+  }
   // 1. Extra gravity, on every step.
   Vec3 v = rb->velocity() - kUp * (customGravityAcc * deltaTime);
   rb->SetVelocity(v);
@@ -233,7 +256,13 @@ void PlayerController::SetForces(float deltaTime) {
 
 namespace {
 constexpr float kFailLock = 100;  // seconds without fall handling while the level switches
+// The flight back lasts this much longer than the flicker, so the collider is on before the deck.
+constexpr float kRecoveryMargin = 0.1f;
+Vec3 OverTheCentreLine(const Vec3& from, float) { return {0, 1, from.z}; }
+PlayerController::RecoverySpotFn recoverySpot = &OverTheCentreLine;
 }  // namespace
+
+void PlayerController::SetRecoverySpot(RecoverySpotFn spot) { recoverySpot = spot ? spot : &OverTheCentreLine; }
 
 void PlayerController::CheckFall() {
   if (transform().position().y < LevelInfo::groundOffset.y) OnGroundTouched();
@@ -257,8 +286,20 @@ void PlayerController::OnGroundTouched() {
     if (damageParticle) PoolManager::Create(*damageParticle, transform().position());
     lastDamageTime = Time::time();
     if (Rigidbody* rb = myRigidbody.Get()) {
+      // Thrown up at `force`, as a bounce in place would be; but where that would only drop it
+      // again beside the road, it flies back over the deck ahead of the collapse.
+      const Vec3 from = transform().position();
       const Vec3 v = rb->velocity();
-      rb->SetVelocity({v.x, force, v.z});
+      const float gravity = customGravityAcc - Physics::gravity().y;
+      const float least = damageCooldown + kRecoveryMargin;
+      // Where the drive ahead would have taken it, over the road.
+      const auto ahead = [&](float seconds) { return from + Vec3(0, 0, std::max(v.z, 0.0f) * seconds); };
+      const Vec3 guess = (*recoverySpot)(ahead(least), least);
+      const float flight = std::max(BounceArc::FlightTime(from.y, guess.y, force, gravity), least);
+      arc_ = BounceArc::Plan(from, (*recoverySpot)(ahead(flight), flight), force, gravity, least);
+      arcTime_ = 0;
+      recovering_ = true;
+      rb->SetVelocity(arc_.VelocityAt(0));
     }
     return;
   }

@@ -11,6 +11,7 @@
 #include "engine/scene/Ref.h"
 #include "engine/time/Routine.h"
 #include "game/core/Vehicle.h"
+#include "game/vehicle/BounceArc.h"
 #include "game/vehicle/GripRequests.h"
 
 namespace cw {
@@ -57,6 +58,8 @@ class PlayerController : public Vehicle {
   // through everything; further falls in that time are ignored. With no nut left the level
   // fails and is played again. Once the level is completed falls no longer count. Every fall
   // counted raises `onFall`, and one that spends a nut `onNutSpent` too.
+  // The thrown vehicle flies back over the road (see BounceArc), to the spot the road names
+  // through SetRecoverySpot (the road is built on the vehicle, so it says where it stands).
   float damageCooldown = 0;
   float force = 0;
   float flickeringFrequency = 0;
@@ -102,6 +105,11 @@ class PlayerController : public Vehicle {
 
   // Whether the damage flicker runs (the vehicle passes through everything meanwhile).
   bool flickering() const { return flickering_; }
+  // Whether the vehicle is flying back over the road after a fall.
+  bool recovering() const { return recovering_; }
+  // Where a vehicle that fell at a point is to be brought back to, a flight time from now.
+  using RecoverySpotFn = Vec3 (*)(const Vec3& from, float flightSeconds);
+  static void SetRecoverySpot(RecoverySpotFn spot);
 
   void Awake() override;
   void Start() override;
@@ -140,6 +148,9 @@ class PlayerController : public Vehicle {
   std::vector<Ref<MeshRenderer>> renderers;
   RoutineHandle flicker_ = 0;
   bool flickering_ = false;
+  BounceArc arc_;
+  float arcTime_ = 0;
+  bool recovering_ = false;
 };
 
 }  // namespace cw

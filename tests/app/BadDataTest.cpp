@@ -1,5 +1,5 @@
 // The game given one corrupted data file: a data error naming the file and the place
-// in it, exit status 1, never a crash.
+// in it, exit status 2 (bad input, as for a bad option), never a crash or a hang.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -8,6 +8,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "TestSupport.h"
@@ -88,6 +89,16 @@ Corruption Replace(std::function<std::string()> make) {
   return [make](const std::string&) { return make(); };
 }
 
+// Every component of `type` anywhere in a template or scene.
+void ForEachComponent(json& j, const std::string& type, const std::function<void(json&)>& f) {
+  if (j.is_object()) {
+    if (j.value("type", "") == type) f(j);
+    for (auto& [key, value] : j.items()) ForEachComponent(value, type, f);
+  } else if (j.is_array()) {
+    for (json& v : j) ForEachComponent(v, type, f);
+  }
+}
+
 // The component of `type` on the root object `name` of a scene.
 json& ComponentOf(json& scene, const std::string& name, const std::string& type) {
   for (json& o : scene["objects"])
@@ -139,7 +150,7 @@ struct BadAssets : AssetsCopy, ::testing::WithParamInterface<BadDataCase> {};
 TEST_P(BadAssets, AreReportedWithTheirPlaceAndStopTheGame) {
   Corrupt(GetParam().file, GetParam().corrupt);
   GameRun r = Play();
-  EXPECT_EQ(r.code, 1) << r.out.substr(0, 3000);
+  EXPECT_EQ(r.code, 2) << r.out.substr(0, 3000);
   EXPECT_TRUE(Matches(r.out, GetParam().error)) << "want " << GetParam().error << "\ngot " << r.out.substr(0, 3000);
 }
 
@@ -185,12 +196,75 @@ const BadDataCase kBadData[] = {
     {"TemplateChildrenHundredDeep", "templates/tile_end.json",
      Replace([] { return Nested(R"({"children": [)", "{}", "]}", 100); }),
      "templates/tile_end.json:#:#: at /children/0/*: expected objects nested at most 64 levels deep"},
+    // Values beyond what the world, the physics or the navigation grid can hold.
+    {"ColliderSizeBeyondTheWorld", "templates/tile_simple.json",
+     Edit([](json& t) { ForEachComponent(t, "BoxCollider", [](json& c) { c["size"] = json::array({1e38, 1, 16}); }); }),
+     "templates/tile_simple.json:#:#: at /*/size/0: expected a number from -100000 to 100000, got "},
+    {"ObstacleFarAway", "templates/props/rock_pillar.json",
+     Edit([](json& t) { ForEachComponent(t, "NavMeshObstacle", [](json& c) { c["center"] = json::array({1e20, 1.4, 0}); }); }),
+     "templates/props/rock_pillar.json:#:#: at /*/center/0: expected a number from -100000 to 100000, got "},
+    {"PositionBeyondTheWorld", "templates/tile_main.json", Edit([](json& t) { t["position"] = json::array({0, 0, 3e30}); }),
+     "templates/tile_main.json:#:#: at /position/2: expected a number from -100000 to 100000, got "},
+    {"ScaleBeyondTheWorld", "templates/tile_main.json", Edit([](json& t) { t["scale"] = 1e9; }),
+     "templates/tile_main.json:#:#: at /scale: expected a number from -100000 to 100000, got "},
+    {"TwentyThousandTiles", kLevel,
+     Edit([](json& l) {
+       l["tiles"] = json(std::vector<std::string>(20000, "templates/tile_simple.json"));
+       l["cars"] = json::array();
+     }),
+     "levels/level01.json:#:#: at /tiles: expected a list of at most 200 items, got 20000"},
+    {"TwoHundredCars", kLevel, Edit([](json& l) { l["cars"] = json(std::vector<std::string>(200, "templates/car_sedan.json")); }),
+     "levels/level01.json:#:#: at /cars: expected a list of at most 64 items, got 200"},
+    {"HumanCountAtIntMax", kLevel, NumberOf("humanCount", "2147483647"),
+     "levels/level01.json:#:#: at /humanCount: expected a number from -2147483648 to 64, got the number 2147483647"},
+    {"ObstacleCountAtIntMax", "zones/snowfield.json", NumberOf("maxObstacleCount", "2147483647"),
+     "zones/snowfield.json:#:#: at /maxObstacleCount: expected a number from 0 to 1000, got the number 2147483647"},
+    {"GrassCountTooLarge", "zones/snowfield.json", Edit([](json& z) { z["grassSqrtCount"] = 1000; }),
+     "zones/snowfield.json:#:#: at /grassSqrtCount: expected a number from 0 to 32, got the number 1000"},
+    {"ShaderOutsideItsFolder", "materials/car_blue.json", Edit([](json& m) { m["shader"] = "../../../etc/passwd"; }),
+     "materials/car_blue.json:#:#: at /shader: expected a shader name of letters, digits and underscores"},
+    {"UnknownShader", "materials/car_blue.json", Edit([](json& m) { m["shader"] = "no_such_shader"; }),
+     "materials/car_blue.json:#:#: at /shader: unknown shader \"no_such_shader\""},
     {"SyntaxErrorInATemplate", "templates/tile_main.json", [](const std::string& t) { return t.substr(0, t.size() / 2); },
      "templates/tile_main.json:#:#: invalid JSON"},
 };
 
 INSTANTIATE_TEST_SUITE_P(OneFile, BadAssets, ::testing::ValuesIn(kBadData),
                          [](const auto& c) { return c.param.name; });
+
+// A level file that is a pipe, a device or a folder is refused at once, never read for ever.
+TEST_F(AssetsCopy, ALevelFileThatIsNotARegularFileIsADataError) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> make;
+  } rows[] = {
+      {"a FIFO", [](const std::filesystem::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},
+      {"a link to /dev/zero", [](const std::filesystem::path& p) { std::filesystem::create_symlink("/dev/zero", p); }},
+      {"a folder", [](const std::filesystem::path& p) { std::filesystem::create_directory(p); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::create_directories(dir.path());
+    Corrupt(kLevel, [](const std::string& t) { return t; });
+    std::filesystem::remove(assets / kLevel);
+    row.make(assets / kLevel);
+    GameRun r = Play();
+    EXPECT_EQ(r.code, 2) << r.out.substr(0, 3000);
+    EXPECT_TRUE(Matches(r.out, "levels/level01.json: cannot be read (*level01.json: *a")) << r.out.substr(0, 3000);
+  }
+}
+
+// More cars than one plain tile can hold: the road places a few and says so; the load stays short.
+TEST_F(AssetsCopy, ManyCarsOnOnePlainTileLoadABoundedNumber) {
+  Corrupt(kLevel, Edit([](json& l) {
+    l["tiles"] = json::array({"templates/tile_simple.json"});
+    l["cars"] = json(std::vector<std::string>(60, "templates/car_sedan.json"));
+  }));
+  GameRun r = Play("--frames 5");
+  ASSERT_EQ(r.code, 0) << r.out.substr(0, 3000);
+  EXPECT_TRUE(Matches(r.out, "the level has 60 cars for 1 simple bridge tiles, expected at most 3 a tile")) << r.out;
+}
 
 // A level without humans to save still completes, and reports 0 stars, not NaN.
 TEST_F(AssetsCopy, ALevelWithoutHumansReportsNoStars) {

@@ -97,7 +97,7 @@ TEST_F(FirstMinute, AStartScreenHeldThirtySecondsLosesNothing) {
   EXPECT_LT(early["startScreenSeconds"].get<double>(), 0.5);
   ASSERT_TRUE(late["margin"].is_number());
   EXPECT_NEAR(late["margin"].get<double>(), early["margin"].get<double>(), 1e-6);
-  EXPECT_EQ(late["tilesBroken"], early["tilesBroken"]);
+  EXPECT_EQ(late["tilesBroken"], early["tilesBroken"]) << late.dump() << "\n" << early.dump();
   EXPECT_EQ(late["stars"], early["stars"]);
 }
 

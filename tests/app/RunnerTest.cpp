@@ -162,6 +162,14 @@ TEST_F(Runner, BadInputScriptsAndCommandLinesAreReportedNotRun) {
       {"recording's saves not whole", {"--input", "SCRIPT"},
        R"({"seed": 1, "frameTime": 0.02, "window": [540, 960], "saves": {"level": 1.5}, "events": []})",
        {"/saves/level", "whole number"}},
+      {"recording's saves past 64 bits", {"--input", "SCRIPT"},
+       R"({"seed": 1, "frameTime": 0.02, "window": [540, 960], "saves": {"nuts": 18446744073709551615}, "events": []})",
+       {"/saves/nuts", "whole number from -2147483648 to 2147483647"}},
+      {"recording's saves past int", {"--input", "SCRIPT"},
+       R"({"seed": 1, "frameTime": 0.02, "window": [540, 960], "saves": {"nuts": 2147483648}, "events": []})",
+       {"/saves/nuts", "whole number from"}},
+      {"seeds without validate", {"--seeds", "3"}, nullptr, {"--seeds only goes with --validate"}},
+      {"seeds zero", {"--validate", "--seeds", "0"}, nullptr, {"--seeds"}},
       {"recording's events not a list", {"--input", "SCRIPT"},
        R"({"seed": 1, "frameTime": 0.02, "window": [540, 960], "saves": {}, "events": {}})", {"/events", "an array"}},
       {"autopilot and idle", {"--autopilot", "--idle"}, nullptr, {"--autopilot cannot be used with --idle"}},
@@ -241,6 +249,55 @@ TEST_F(Runner, ScreenshotModeWritesThePngAndExitsCleanly) {
   char sig[8] = {};
   in.read(sig, sizeof sig);
   EXPECT_EQ(std::string(sig, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+}
+
+// The run's product that cannot be written is a failure, and nothing of the target is replaced
+// by what is not a regular file.
+TEST_F(Runner, AScreenshotOrRecordingThatCannotBeWrittenFailsTheRun) {
+  mkfifo((data.path() / "fifo").c_str(), 0600);
+  data.Write("victim", "keep");
+  std::filesystem::create_symlink(data.path() / "victim", data.path() / "rec.json.part");
+  struct Row {
+    const char* name;
+    std::string args;
+    bool fails;
+  } rows[] = {
+      {"a screenshot onto a FIFO", "--screenshot " + (data.path() / "fifo").string() + " --frames 2 --window 90x160", true},
+      {"a screenshot into a missing folder", "--screenshot " + (data.path() / "none" / "s.png").string() + " --frames 2", true},
+      {"a recording onto a FIFO", "--headless --frames 3 --record " + (data.path() / "fifo").string(), true},
+      {"a recording beside a planted link", "--headless --frames 3 --record " + (data.path() / "rec.json").string(), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    RunResult run = Crumbleway(r.args + " --seed 1 --data-dir " + (data.path() / "saves").string());
+    if (r.fails) {
+      EXPECT_NE(run.code, 0) << run.out;
+      EXPECT_NE(run.out.find("cannot"), std::string::npos) << run.out;
+    } else {
+      EXPECT_EQ(run.code, 0) << run.out;
+    }
+    EXPECT_EQ(std::filesystem::status(data.path() / "fifo").type(), std::filesystem::file_type::fifo);
+    std::ifstream victim(data.path() / "victim");
+    std::string kept;
+    victim >> kept;
+    EXPECT_EQ(kept, "keep");
+  }
+}
+
+// A fall off the side with nuts to spare: the bounce brings the vehicle back over the road,
+// standing on it once the flicker (1.5 s) is over.
+TEST_F(Runner, AFallOffTheSideWithNutsToSpareLandsBackOnTheRoad) {
+  data.Write("store/store.json", R"({"nuts": 3})");
+  data.Write("off.json", R"([{"t": 0, "press": true}, {"t": 0.05, "release": true},
+                             {"t": 0.3, "joystick": [1, 0.3]}, {"t": 1.6, "joystick": [0, 0]}])");
+  RunResult r = Crumbleway("--headless --seed 3 --frames 260 --data-dir " + (data.path() / "store").string() +
+                           " --input " + (data.path() / "off.json").string() + " --watch Vehicle.position");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.last["falls"], 1);
+  EXPECT_EQ(r.last["nuts"], 2);
+  auto p = r.last["watch"]["Vehicle.position"];
+  EXPECT_LT(std::abs(p[0].get<float>()), 4.5f) << "over the road";
+  EXPECT_GT(p[1].get<float>(), -2.0f) << "on it, not below";
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "game/level/LevelInfo.h"
 #include "game/level/MainMenu.h"
 #include "game/level/ResultsTab.h"
+#include "game/vehicle/BounceArc.h"
 #include "game/vehicle/PlayerController.h"
 
 using namespace cw;
@@ -21,7 +22,9 @@ using namespace cw;
 namespace {
 
 constexpr float kCooldown = 0.5f;
-constexpr float kForce = 10;
+// Enough to come back up over the deck from below the ground level: the vehicle is thrown up at
+// exactly this speed (a weaker force is raised until the flight reaches the deck).
+constexpr float kForce = 20;
 
 struct Falls : cwtest::FlowFixture {
   PlayerController* vehicle = nullptr;
@@ -146,7 +149,7 @@ TEST_F(Falls, AFallThatCostsANutBouncesAndFlickers) {
   const Vec3 vel = v->GetComponent<Rigidbody>()->velocity();
   EXPECT_FLOAT_EQ(vel.y, kForce) << "thrown up";
   EXPECT_NEAR(vel.x, 0, 1e-4f);
-  EXPECT_NEAR(vel.z, 4, 1e-4f) << "and still driving ahead";
+  EXPECT_NEAR(vel.z, 4, 1e-4f) << "and still driving ahead, back over the road";
   p.SetForcedMovement(false);
   EXPECT_EQ(Sparks(), 1u) << "the damage effect, through the pool";
   EXPECT_TRUE(p.flickering());
@@ -184,6 +187,40 @@ TEST_F(Falls, ANewFlickerNeverLetsTheColliderBackDuringItsCooldown) {
     }
   }
   EXPECT_EQ(nuts->Count(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The flight back after a spent nut: it ends at its spot, never before the flicker is over, and
+// keeps the authored upward speed wherever that is enough.
+TEST(BounceArcPlan, ReachesItsSpotAfterTheFlicker) {
+  struct Row {
+    const char* name;
+    Vec3 from, to;
+    float up, gravity, least;
+    bool keepsUp;
+  } rows[] = {
+      {"strong enough: thrown at its force", {3, -10, 40}, {0, 1, 56}, 24, 21.8f, 1.5f, true},
+      {"too weak to reach the deck: thrown faster", {-6, -12, 10}, {0, 1, 10}, 5, 9.81f, 0.6f, false},
+      {"would land before the flicker ends: slower and higher", {0, -9.8f, 0}, {0, 1, 16}, 30, 100, 1.6f, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const BounceArc arc = BounceArc::Plan(r.from, r.to, r.up, r.gravity, r.least);
+    EXPECT_GE(arc.duration(), r.least);
+    const Vec3 end = arc.PositionAt(arc.duration());
+    EXPECT_NEAR(end.x, r.to.x, 1e-3f);
+    EXPECT_NEAR(end.y, r.to.y, 1e-3f);
+    EXPECT_NEAR(end.z, r.to.z, 1e-3f);
+    EXPECT_LT(arc.VelocityAt(arc.duration()).y, 0.0f) << "coming down onto the deck";
+    if (r.keepsUp) {
+      EXPECT_NEAR(arc.VelocityAt(0).y, r.up, 1e-3f);
+    } else {
+      EXPECT_NE(arc.VelocityAt(0).y, r.up);
+    }
+  }
 }
 
 }  // namespace

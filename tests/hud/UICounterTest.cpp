@@ -1,6 +1,8 @@
 // The counters: what they read from the store when they are made, that every change is in the
 // store by the end of its frame (a game killed mid-level neither refunds nor loses), and how
 // they show, hide and pulse.
+#include <climits>
+
 #include "HudFixture.h"
 #include "engine/store/Store.h"
 #include "engine/ui/Text.h"
@@ -77,6 +79,39 @@ TEST_F(CounterFixture, ACounterStartsFromItsStoredValue) {
     EXPECT_EQ(Shown(counter), std::to_string(c.count));
     EXPECT_FALSE(panel->showing()) << "a counter starts out of view";
     EXPECT_EQ(log.Contains("counting from 0"), c.stored && *c.stored < 0);
+  }
+}
+
+// Counters stop at their bounds: a store at INT_MAX is never written back wrapped, and a count
+// that cannot go lower refuses as at 0.
+TEST_F(CounterFixture, ACounterStopsAtItsBounds) {
+  struct Row {
+    const char* name;
+    int stored;
+    int adds, spends;
+    int count;
+    bool spent;  // the last Substract's answer
+  } rows[] = {
+      {"adding at INT_MAX", INT_MAX, 3, 0, INT_MAX, false},
+      {"spending from INT_MAX", INT_MAX, 0, 2, INT_MAX - 2, true},
+      {"INT_MIN in the store reads as 0 and refuses", INT_MIN, 0, 1, 0, false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    NewScene();
+    engine->store().DeleteAll();
+    engine->store().SetInt("nuts", r.stored);
+    UICounter& c = Counter("nuts");
+    for (int i = 0; i < r.adds; ++i) c.Add();
+    bool spent = false;
+    for (int i = 0; i < r.spends; ++i) spent = c.Substract();
+    EXPECT_EQ(c.Count(), r.count);
+    EXPECT_EQ(Shown(c), std::to_string(r.count));
+    if (r.spends > 0) {
+      EXPECT_EQ(spent, r.spent);
+    }
+    NewScene();
+    EXPECT_EQ(engine->store().GetInt("nuts"), r.count) << "stored as it was counted";
   }
 }
 

@@ -97,6 +97,24 @@ TEST_F(StoreTest, ValuesSurviveIntoANewStore) {
   EXPECT_TRUE(messages.empty());
 }
 
+// A store.json that is a link (saves kept on another disk) is written where it points; the
+// link stays, and the next start reads the new progress through it.
+TEST_F(StoreTest, ALinkedStoreIsWrittenWhereTheLinkPoints) {
+  fs::create_directories(dir);
+  const fs::path real = root / "elsewhere.json";
+  WriteText(real, "{\"level\": 2}\n");
+  fs::create_symlink(real, File());
+  {
+    Store store(dir, Collect());
+    EXPECT_EQ(store.GetInt("level"), 2);
+    store.SetInt("level", 5);
+    store.Flush();
+  }
+  EXPECT_TRUE(fs::is_symlink(File()));
+  EXPECT_EQ(Store(dir, Collect()).GetInt("level"), 5);
+  EXPECT_NE(ReadText(real).find("5"), std::string::npos);
+}
+
 TEST_F(StoreTest, DestructorWritesUnflushedValues) {
   { Store(dir, Collect()).SetInt("level", 4); }
   EXPECT_EQ(Store(dir, Collect()).GetInt("level"), 4);
@@ -304,6 +322,8 @@ TEST_F(StoreTest, StoreJsonThatIsNoRegularFileIsSetAside) {
   } cases[] = {
       {"directory", [](const fs::path& p) { fs::create_directories(p / "inner"); }},
       {"pipe", [](const fs::path& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); }},  // must not hang the start
+      // Too large to be saves; a sparse file, so nothing is written to make it.
+      {"file of 1 GB", [](const fs::path& p) { std::ofstream(p) << "{"; fs::resize_file(p, 1ull << 30); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,12 +364,12 @@ TEST_F(StoreTest, WriteFailureIsReportedOnceKeptAndRetried) {
 
 TEST_F(StoreTest, FailedReplaceLeavesNoTemporaryAndIsRetried) {
   Store store(dir, Collect());
-  fs::create_directories(File() / "inner");  // rename cannot replace a non-empty directory
+  fs::create_directories(File() / "inner");  // a folder in the file's place is never replaced
   store.SetInt("level", 6);
   EXPECT_NO_THROW(store.Flush());
   EXPECT_NO_THROW(store.Flush());
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_NE(messages[0].find("rename"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[0].find("not a regular file"), std::string::npos) << messages[0];  // refused before any rename
   for (const auto& name : FileNames()) EXPECT_FALSE(name.starts_with("store.json.tmp")) << name;
   EXPECT_TRUE(store.HasUnsavedChanges());
 

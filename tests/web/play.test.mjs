@@ -349,6 +349,38 @@ test("a damaged save in the browser is set aside and the game starts from empty 
   await context.close();
 });
 
+test("a damaged save too large to copy is kept in place and play saves beside it", async () => {
+  const context = await phone();
+  const big = '{"level": 3, "nuts": ' + "9".repeat(3_000_000);
+  await seedStorage(context, "crumbleway/store.json", big);
+  const page = await open(context);
+  assert.equal((await state(page)).storedLevel, 0);
+  const items = await page.evaluate(() => [
+    localStorage.getItem("crumbleway/store.json"),
+    localStorage.getItem("crumbleway/store.json.damaged"),
+  ]);
+  assert.ok(items.includes(big), "the damaged save is kept whole somewhere in the storage");
+  await page.reload();
+  await waitFor(page, (s) => s.frames >= 1, "the reloaded page to run");
+  const after = await page.evaluate(() => [
+    localStorage.getItem("crumbleway/store.json"),
+    localStorage.getItem("crumbleway/store.json.damaged"),
+  ]);
+  assert.ok(after.includes(big), "the damaged save is still kept after a reload");
+  await context.close();
+});
+
+test("a NUL inside the stored save is damage, not the end of the text", async () => {
+  const context = await phone();
+  const text = '{"level": 3}\u0000 and the rest';
+  await seedStorage(context, "crumbleway/store.json", text);
+  const page = await open(context);
+  assert.equal((await state(page)).storedLevel, 0, "the text before the NUL was not read as the saves");
+  const damaged = await page.evaluate(() => localStorage.getItem("crumbleway/store.json.damaged"));
+  assert.equal(damaged, text, "the damaged save is kept whole, NUL included");
+  await context.close();
+});
+
 test("analytics reports go to a bounded log in the browser's storage", async () => {
   const context = await phone();
   const old = Array.from({ length: 500 }, (_, i) => `{"old":${i}}`);

@@ -5,10 +5,10 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "engine/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/SafeFile.h"
 #include "engine/core/Screen.h"
 #include "engine/input/InputModule.h"
 #include "engine/platform/Haptics.h"
@@ -26,6 +26,9 @@ namespace {
 
 constexpr const char* kStoreItem = "store.json";
 constexpr const char* kDamagedItem = "store.json.damaged";
+// Where play saves while a damaged store.json that could not be set aside (the storage too full
+// for a second copy) is kept in place; once it exists, it is the saves.
+constexpr const char* kPlayItem = "store.json.play";
 
 // Tells the page that the game cannot run here, in words for the player.
 EM_JS(void, cw_page_fail, (const char* message), {
@@ -33,26 +36,43 @@ EM_JS(void, cw_page_fail, (const char* message), {
 });
 
 // Puts the browser's copy of the store's file in its place before the store reads it, and keeps
-// a copy of every later write. The page's own files vanish with it; the storage does not.
+// a copy of every later write. The page's own files vanish with it; the storage does not. A
+// damaged copy is never removed from the storage before another copy of it is kept there.
 void KeepStoreInBrowser(Engine& engine) {
   namespace fs = std::filesystem;
   const fs::path dir = engine.config().dataDir;
   std::error_code ec;
   fs::create_directories(dir, ec);
-  if (std::optional<std::string> text = BrowserStorage::Get(kStoreItem)) {
+  const char* saves = BrowserStorage::Get(kPlayItem) ? kPlayItem : kStoreItem;
+  if (std::optional<std::string> text = BrowserStorage::Get(saves)) {
     std::ofstream(dir / kStoreItem, std::ios::binary | std::ios::trunc) << *text;
   }
   Store& store = engine.store();  // reads the file now
+  bool keep = true;
   // A damaged copy was set aside by the store: keep it once, apart, instead of reading it again.
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     if (it->path().filename().string().rfind(std::string(kStoreItem) + ".damaged-", 0) != 0) continue;
-    std::ostringstream damaged;
-    damaged << std::ifstream(it->path(), std::ios::binary).rdbuf();
-    BrowserStorage::Set(kDamagedItem, damaged.str());
-    BrowserStorage::Remove(kStoreItem);
+    std::string damaged;
+    if (const std::string error = SafeFile::Read(it->path(), damaged); !error.empty()) {
+      keep = false;
+      break;
+    }
+    if (BrowserStorage::Set(kDamagedItem, damaged)) {
+      BrowserStorage::Remove(saves);
+    } else if (saves == kStoreItem && BrowserStorage::Set(kPlayItem, "{}\n")) {
+      // No room for a copy: the damaged saves stay where they are and play saves beside them.
+      saves = kPlayItem;
+      Log::Warn("the browser's storage has no room to set the damaged saves aside; they are kept in place");
+    } else {
+      keep = false;
+    }
   }
-  store.SetOnWritten([reported = false](const std::string& text) mutable {
-    if (BrowserStorage::Set(kStoreItem, text) || reported) return;
+  if (!keep) {
+    Log::Warn("the damaged saves cannot be kept apart in the browser's storage; progress lasts until the page closes");
+    return;
+  }
+  store.SetOnWritten([saves, reported = false](const std::string& text) mutable {
+    if (BrowserStorage::Set(saves, text) || reported) return;
     reported = true;
     Log::Warn("the browser's storage refused the saves; progress lasts until the page closes");
   });

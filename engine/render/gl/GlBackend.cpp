@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <stb_easy_font.h>
 
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/core/SafeFile.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/PostProcessProfile.h"
@@ -20,12 +19,7 @@ namespace cw {
 namespace {
 
 bool ReadText(const std::filesystem::path& p, std::string& out) {
-  std::ifstream in(p, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  out = s.str();
-  return true;
+  return SafeFile::Read(p, out).empty();
 }
 
 void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }
@@ -115,7 +109,7 @@ GlProgram* GlBackend::LoadProgram(const std::string& name, const std::string& ve
 GlProgram* GlBackend::ProgramFor(const std::string& shader) {
   auto it = programs_.find(shader);
   if (it != programs_.end()) return it->second.get();
-  if (!reportedMissing_.contains(shader)) {
+  if (!reportedMissing_.contains(shader) && Material::IsShaderName(shader)) {
     std::string error;
     if (GlProgram* p = LoadProgram(shader, shader + ".vert", shader + ".frag", error)) return p;
     Log::Error(error + "; drawing with 'lit' instead");
