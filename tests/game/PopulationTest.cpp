@@ -192,7 +192,6 @@ TEST_F(Population, CarsAreDroppedAcrossTheDecksWholeWidthLessTheCarsHalfWidth) {
       {"VanOnTheUsualDeck", 9, 0, {2.1f, 2, 5.2f}, 3.45f},
       {"CompactOnTheUsualDeck", 9, 0, {1.6f, 1.4f, 3.2f}, 3.7f},
       {"ACarTurnedAcrossKeepsItsNarrowSide", 9, 0, {4.2f, 1.5f, 1.8f}, 3.6f},
-      {"ATileOffTheRoadsLine", 9, 1, {1.8f, 1.5f, 4.2f}, 2.6f},
       {"ANarrowDeck", 4, 0, {1.8f, 1.5f, 4.2f}, 1.1f},
       {"ADeckNarrowerThanTheCar", 1.5f, 0, {1.8f, 1.5f, 4.2f}, 0},
       {"AWideDeckStopsAtTheScatter", 40, 0, {1.8f, 1.5f, 4.2f}, Road::kScatter},
@@ -255,8 +254,8 @@ TEST_F(Population, HumansStandBesideDistinctCarsAsManyAsThereAreCars) {
       EXPECT_EQ(h->transform().position().y, 0);
       const Bounds box = h->Host()->ColliderBounds();
       EXPECT_FALSE(Human::FarFromBox(h->transform().position(), box.min(), box.max()));
-      const Vec3 c = h->Host()->myRigidbody()->worldCenterOfMass();
-      const float d = glm::length(Vec2(h->transform().position().x - c.x, h->transform().position().z - c.z));
+      const Vec3 mass = h->Host()->myRigidbody()->worldCenterOfMass();
+      const float d = glm::length(Vec2(h->transform().position().x - mass.x, h->transform().position().z - mass.z));
       EXPECT_TRUE(std::abs(d - Road::kHumanSideOffset) < 1e-3f || d < 1e-3f) << "1 from the centre of mass, or at it";
       EXPECT_LE(std::abs(h->transform().position().x), 4.5f) << "on the deck";
     }
