@@ -219,12 +219,8 @@ TEST(Validator, RequiringStarsFailsALevelWonWithoutEveryHuman) {
   EXPECT_NE(rows[0].find(" 1.50 "), std::string::npos) << "best: the most any run got, here every car's human";
 }
 
-// Six cars and three humans on plain tiles: driving straight ahead without a tap should rescue at
-// most one of them, whatever the seed; the humans are for the hands. Disabled: the vehicle's
-// straight path pushes the cars on nearly half the deck's width away from their humans, and a
-// straight drive rescues 1.8 of the 3 on average (seeds 1 to 16: 2 1 3 2 2 2 2 1 1 0 3 1 2 3 2 2).
-TEST(Placement, DISABLED_AStraightDriveWithoutTapsRescuesAtMostOneHuman) {
-  cwtest::TempDir dir;
+// A copy of the real assets whose first level is six plain tiles with six cars and three humans.
+std::filesystem::path SixCarsThreeHumans(const cwtest::TempDir& dir) {
   const std::filesystem::path assets = dir.path() / "assets";
   std::filesystem::copy(CW_DEFAULT_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
   json level = ReadJson(assets / "levels/level01.json");
@@ -236,6 +232,35 @@ TEST(Placement, DISABLED_AStraightDriveWithoutTapsRescuesAtMostOneHuman) {
       level["cars"].push_back(c);
   level["humanCount"] = 3;
   std::ofstream(assets / "levels/level01.json") << level.dump(2);
+  return assets;
+}
+
+// The same level, over four seeds: the autopilot's lifts rescue every human, a straight drive
+// without a tap leaves some of them standing.
+TEST(Placement, TheHumansAreForTheHandsMoreThanForAStraightDrive) {
+  cwtest::TempDir dir;
+  const std::filesystem::path assets = SixCarsThreeHumans(dir);
+  int straight = 0, lifted = 0;
+  for (int seed : {1, 2, 3, 4})
+    for (const char* how : {"", " --autopilot"}) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + how);
+      RunResult r = Crumbleway("--headless --level 0 --frames 6000 --seed " + std::to_string(seed) + how + " --assets " +
+                               assets.string() + " --data-dir " + (dir.path() / ("run" + std::to_string(seed) + how)).string());
+      ASSERT_TRUE(r.last.is_object()) << r.out;
+      EXPECT_EQ(r.last["humans"], 3);
+      (*how ? lifted : straight) += r.last["rescued"].get<int>();
+    }
+  EXPECT_EQ(lifted, 12);
+  EXPECT_LT(straight, 10);
+}
+
+// Six cars and three humans on plain tiles: driving straight ahead without a tap should rescue at
+// most one of them, whatever the seed; the humans are for the hands. Disabled: the vehicle's
+// straight path pushes the cars on nearly half the deck's width away from their humans, and a
+// straight drive rescues 1.8 of the 3 on average (seeds 1 to 16: 2 1 3 2 2 2 2 1 1 0 3 1 2 3 2 2).
+TEST(Placement, DISABLED_AStraightDriveWithoutTapsRescuesAtMostOneHuman) {
+  cwtest::TempDir dir;
+  const std::filesystem::path assets = SixCarsThreeHumans(dir);
   for (int seed : {1, 2, 3, 4}) {
     SCOPED_TRACE("seed " + std::to_string(seed));
     RunResult r = Crumbleway("--headless --level 0 --frames 6000 --seed " + std::to_string(seed) + " --assets " +
