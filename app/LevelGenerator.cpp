@@ -132,7 +132,8 @@ std::vector<int> LevelGenerator::Introductions(int count) {
 
 nlohmann::json LevelGenerator::Draw(int index, int count, uint32_t seed) {
   Draws r((static_cast<uint64_t>(seed) << 20) ^ static_cast<uint64_t>(index));
-  const double rise = count > 1 ? static_cast<double>(index) / (count - 1) : 0.0;
+  // The same climb however many are drawn: a short run stays among the easier levels.
+  const double rise = std::min(1.0, static_cast<double>(index) / kRampLevels);
   // Every fourth level a breather after the harder ones.
   const double d = index % 4 == 3 ? rise * 0.55 : rise;
   const std::vector<std::string>& kinds = KindOrder();

@@ -1,5 +1,5 @@
 #pragma once
-// --generate N --out DIR: draws N level records of rising difficulty (road length, the mix and
+// --generate N --out DIR: draws N level records of difficulty rising over kRampLevels levels (road length, the mix and
 // order of tile kinds, cars and humans, the collapse's pace, the locations by turns), proves each
 // by playing it (won by the autopilot with every human, by day and by night, and lost idle) and
 // writes the proven ones as DIR/levelNN.json. A level that fails is drawn again from the next seed.
@@ -26,6 +26,8 @@ class LevelGenerator {
 
   // The least lead over the collapse a proven level leaves the autopilot, in seconds.
   static constexpr double kProofMargin = 0.5;
+  // Levels from the easiest to the hardest draw.
+  static constexpr int kRampLevels = 75;
   // Draws per level before the generator gives up.
   static constexpr int kDrawsPerLevel = 40;
 };

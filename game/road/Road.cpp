@@ -177,7 +177,7 @@ void Road::SpawnCars(const std::vector<BridgeTile*>& tiles) {
     if (Rigidbody* rb = o->GetComponent<Rigidbody>()) {
       bodies.emplace_back(rb);
       const GrabObject* g = o->GetComponent<GrabObject>();
-      halfWidths.push_back(g ? CarHalfWidth(g->ColliderBounds()) : kCarMargin);
+      halfWidths.push_back(g ? CarHalfWidth(g->ColliderBounds()) : kDefaultCarHalfWidth);
     } else {
       Log::Warn(gameObject().name() + ": car '" + o->name() + "' has no rigid body of its own; it is not placed");
       PoolManager::Erase(o);

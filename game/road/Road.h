@@ -52,7 +52,7 @@ class Road : public Component {
   // that often tumbles off, and every car lost costs the whole try again.
   static constexpr float kScatter = 8;
   // The half-width taken for a car without a collider of its own.
-  static constexpr float kCarMargin = 1;
+  static constexpr float kDefaultCarHalfWidth = 1;
   static constexpr int kSettleSeconds = 10;
   // A car below this height has fallen off the road.
   static constexpr float kGroundTest = -0.5f;
