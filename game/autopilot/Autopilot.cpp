@@ -63,6 +63,9 @@ constexpr float kFaceReach = 6;          // a car to lift this near is faced, no
 constexpr float kStickHoldMin = 0.25f;   // a thumb lifted sooner would read as a tap
 constexpr float kButtonRetry = 0.5f;     // seconds between taps on a button that did not take
 constexpr int kGrabsPerCar = 2;         // a car put down on the road again is tried once more
+constexpr float kStillSpeed = 0.5f;      // slower than this, driven on, the vehicle is caught
+constexpr double kStuckTime = 0.4;       // seconds caught before the vehicle backs off
+constexpr double kBackOffTime = 0.1;     // and how long it then drives backwards
 constexpr int kLookRefresh = 30;         // frames between two looks for the scene's cars and humans
 
 Vec3 Flat(const Vec3& v) { return SafeNormalize(Vec3(v.x, 0, v.z)); }
@@ -156,6 +159,7 @@ void Autopilot::NewScene(int scenes) {
   target_.Reset();
   blocked_.Reset();
   lastButtonTap_ = -1e9;
+  stuckSince_ = -1;
   cars_.clear();
   humans_.clear();
   grabs_.clear();
@@ -516,7 +520,10 @@ Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, dou
   Scanner* scanner = Scanner::instance.Get();
 
   GrabObject* carried = scanner ? scanner->Grabbed() : nullptr;
-  if (vehicle.handsUp() && carried) return Carry(vehicle, *carried, g, lead, t);
+  if (vehicle.handsUp() && carried) {
+    stuckSince_ = -1;
+    return Carry(vehicle, *carried, g, lead, t);
+  }
 
   Steering s;
   float speed = 1;
@@ -577,6 +584,17 @@ Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, dou
   }
   if (g.stopZ < std::numeric_limits<float>::max()) speed = std::min(speed, std::clamp((g.stopZ - p.z) / 3.0f, 0.0f, 1.0f));
   s.magnitude = speed;
+  // Driven on but standing still, with no car in front to take: a landing sank it onto the
+  // edge where two tiles meet. A moment backwards frees it.
+  const Vec3 v = vehicle.Velocity();
+  if (stuckSince_ >= 0 && t - stuckSince_ > kStuckTime) {
+    s.dir = -Flat(vehicle.transform().forward());
+    if (t - stuckSince_ > kStuckTime + kBackOffTime) stuckSince_ = -1;
+  } else if (speed > 0.5f && !s.tap && !vehicle.handsUp() && glm::length(Vec2(v.x, v.z)) < kStillSpeed) {
+    if (stuckSince_ < 0) stuckSince_ = t;
+  } else {
+    stuckSince_ = -1;
+  }
   // Near an edge and facing well away from the way to go: turn on the spot first, rather than
   // drive on over the edge while turning.
   const Vec3 f = Flat(vehicle.transform().forward());

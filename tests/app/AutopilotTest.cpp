@@ -140,6 +140,21 @@ TEST(Validator, ALevelNotWonOrNotLostFailsTheRunAndIsNamed) {
   EXPECT_NE(past.out.find("--levels-from expects a catalogue entry from 0 to"), std::string::npos) << past.out;
 }
 
+// On these seeds a trampoline on catalogue level 22 lands the vehicle with its nose on the edge
+// where two tiles meet; sunk onto it, driving on holds it there until the collapse comes. The
+// autopilot backs off a moment and drives on.
+TEST(Autopilot, AVehicleCaughtOnATileSeamBacksOffAndDrivesOn) {
+  for (int seed : {1, 3}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    cwtest::TempDir dir;
+    RunResult r = Crumbleway("--headless --autopilot --level 22 --seed " + std::to_string(seed) + " --data-dir " +
+                             dir.path().string());
+    ASSERT_TRUE(r.last.is_object()) << r.out;
+    EXPECT_EQ(r.last["reachedEnd"], true);
+    EXPECT_GT(r.last["vehicleZ"].get<double>(), 150) << "past the tile after the trampoline";
+  }
+}
+
 TEST(Recording, AnAutopilotSessionReplaysToTheSameClosingLine) {
   cwtest::TempDir dir;
   const std::string file = (dir.path() / "session.json").string();
