@@ -255,9 +255,12 @@ TEST(Placement, TheHumansAreForTheHandsMoreThanForAStraightDrive) {
 }
 
 // Six cars and three humans on plain tiles: driving straight ahead without a tap should rescue at
-// most one of them, whatever the seed; the humans are for the hands. Disabled: the vehicle's
-// straight path pushes the cars on nearly half the deck's width away from their humans, and a
-// straight drive rescues 1.8 of the 3 on average (seeds 1 to 16: 2 1 3 2 2 2 2 1 1 0 3 1 2 3 2 2).
+// most one of them, whatever the seed; the humans are for the hands. Disabled: a straight drive
+// rescues 1.8 of the 3 on average (seeds 1 to 16: 2 1 3 2 2 2 2 1 1 0 3 1 2 3 2 2), in two ways
+// about equally: the vehicle's straight path pushes the cars standing in its lane away from their
+// humans, and the collapse behind it takes the first three plain tiles before it reaches the end,
+// whose cars fall, are given back to the pool and so rescue their humans. Keeping the cars out of
+// the lane alone leaves seeds 1 to 4 at 1 1 1 2.
 TEST(Placement, DISABLED_AStraightDriveWithoutTapsRescuesAtMostOneHuman) {
   cwtest::TempDir dir;
   const std::filesystem::path assets = SixCarsThreeHumans(dir);
