@@ -12,7 +12,8 @@ const char* kUsage =
     "                  [--scene I] [--level N] [--levels K] [--idle] [--input FILE] [--watch PATH]...\n"
     "                  [--autopilot] [--record FILE]\n"
     "       crumbleway --validate [--levels-from A --levels-to B] [--seed S] [--seeds N] [--frame-time T] [--frames N]\n"
-    "                  [--data-dir DIR] [--assets DIR]\n";
+    "                  [--jobs N] [--require-stars R] [--rows-json] [--data-dir DIR] [--assets DIR]\n"
+    "       crumbleway --generate N --out DIR [--seed S] [--assets DIR]\n";
 
 namespace {
 std::string Format(double v) {
@@ -115,6 +116,19 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
     } else if (a == "--seeds") {
       if (!whole(1, 10000, n)) return std::nullopt;
       o.seeds = static_cast<int>(n);
+    } else if (a == "--jobs") {
+      if (!whole(1, 1024, n)) return std::nullopt;
+      o.jobs = static_cast<int>(n);
+    } else if (a == "--require-stars") {
+      if (!real(0, 3, r)) return std::nullopt;
+      o.requireStars = r;
+    } else if (a == "--rows-json") {
+      o.rowsJson = true;
+    } else if (a == "--generate") {
+      if (!whole(1, 10000, n)) return std::nullopt;
+      o.generate = static_cast<int>(n);
+    } else if (a == "--out") {
+      if (!text(o.outDir, "a folder")) return std::nullopt;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else {
@@ -142,6 +156,26 @@ std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, 
     return std::nullopt;
   } else if (o.seeds != 1) {
     error = "--seeds only goes with --validate";
+    return std::nullopt;
+  }
+  if (!o.validate && (o.jobs > 0 || o.requireStars > 0 || o.rowsJson)) {
+    error = std::string(o.jobs > 0 ? "--jobs" : o.requireStars > 0 ? "--require-stars" : "--rows-json") +
+            " only goes with --validate";
+    return std::nullopt;
+  }
+  if (o.generate > 0) {
+    const std::pair<bool, const char*> others[] = {
+        {o.validate, "--validate"}, {o.autopilot, "--autopilot"}, {o.idle, "--idle"}, {!o.inputFile.empty(), "--input"},
+        {!o.recordFile.empty(), "--record"}, {o.levelSet, "--level"}, {o.levels != 1, "--levels"},
+        {o.scene != 0, "--scene"}, {!o.watches.empty(), "--watch"}};
+    for (auto& [given, name] : others)
+      if (conflict(true, "--generate", given, name)) return std::nullopt;
+    if (o.outDir.empty()) {
+      error = "--generate needs --out DIR, the folder the levels go to";
+      return std::nullopt;
+    }
+  } else if (!o.outDir.empty()) {
+    error = "--out only goes with --generate";
     return std::nullopt;
   }
   if (o.levelsFrom >= 0 && o.levelsTo >= 0 && o.levelsFrom > o.levelsTo) {

@@ -27,16 +27,21 @@ struct AppOptions {
   int levelsFrom = -1;     // --validate: the first and last catalogue entries (-1: the ends)
   int levelsTo = -1;
   int seeds = 1;           // --validate: seeds each level is played with (--seed and those after)
+  int jobs = 0;               // --validate: levels played side by side (0: one per core)
+  double requireStars = 0;    // --validate: the stars each won level must get (0: any)
+  bool rowsJson = false;      // --validate: each row as a JSON line instead of the table
+  int generate = 0;           // --generate N: level records to draw, prove and write
+  std::string outDir;         // --generate: the folder they go to
   bool seedSet = false;
   bool levelSet = false;
   bool help = false;
 };
 
 // The options above that take a value, for the platform layer to pass through whole.
-inline constexpr std::array<std::string_view, 13> kAppValueOptions = {
+inline constexpr std::array<std::string_view, 17> kAppValueOptions = {
     "--seed",   "--frame-time", "--scene",  "--level",  "--levels",      "--data-dir",
     "--assets", "--input",      "--watch",  "--record", "--levels-from", "--levels-to",
-    "--seeds"};
+    "--seeds",  "--jobs",       "--require-stars", "--generate", "--out"};
 
 // Parses what the platform layer left; nullopt and a message on a bad option.
 std::optional<AppOptions> ParseAppOptions(const std::vector<std::string>& args, std::string& error);

@@ -7,6 +7,7 @@
 #include "app/HeadlessRun.h"
 #include "app/InputRecorder.h"
 #include "app/InputScript.h"
+#include "app/LevelGenerator.h"
 #include "app/Options.h"
 #include "app/RunStats.h"
 #include "app/Validator.h"
@@ -49,6 +50,13 @@ int main(int argc, char** argv) {
       return 2;
     }
     return RunValidator(opt, platform.frames, argv[0]);
+  }
+  if (opt.generate > 0) {
+    if (platform.mode == PlatformMode::Screenshot) {
+      std::fprintf(stderr, "crumbleway: --generate plays headless: it cannot be used with --screenshot\n%s", kUsage);
+      return 2;
+    }
+    return LevelGenerator::Run(opt, platform.frames, argv[0]);
   }
 
   InputScript script;

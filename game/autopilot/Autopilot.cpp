@@ -41,11 +41,6 @@ constexpr float kBlockerAhead = 18;      // how far ahead a car across the road 
 constexpr float kBlockerGap = 2.5f;      // cars closer along the road than this close a lane together
 constexpr float kBumpReach = 3;          // a selected car this near in front, with the vehicle
 constexpr float kStuckSpeed = 5;         // slower than this, is in the way
-// Held at full stick this slow for kCaughtTime, the vehicle is caught (a landing that sank it
-// against the next tile's edge): it backs off for kBackOffTime and drives on again.
-constexpr float kCaughtSpeed = 0.3f;
-constexpr double kCaughtTime = 0.4;
-constexpr double kBackOffTime = 0.3;
 constexpr float kLastMomentLead = 9;     // lead below which no hold-back is kept
 constexpr double kCarryTime = 2.5;       // seconds a throw may take before the car is put down
 constexpr float kSideBlocked = 8;        // what a car beside the vehicle adds to the way out there
@@ -55,7 +50,7 @@ constexpr int kTilesAhead = 3;           // tiles ahead of the vehicle's the roa
 constexpr float kClearance = 0.6f;       // kept between the vehicle and a car it passes
 constexpr float kEdgeMargin = 0.35f;     // kept between the vehicle and a deck's edge
 constexpr float kRescueLead = 8;         // lead over the collapse needed to go for a stranded human
-constexpr float kFetchLead = 14;         // and for a car alone
+constexpr float kFetchLead = 22;         // and for a car alone
 constexpr float kAbortLead = 5;          // below this a car not in the way is given up
 constexpr float kThrowLead = 6;          // below this a light car is carried along, not thrown
 constexpr float kThrowablePush = 0.75f;  // the least push factor of a car carried at a good speed
@@ -64,9 +59,15 @@ constexpr float kThrowAngle = 55;        // degrees from the road's axis while t
 constexpr float kThrowReach = 0.4f;      // how far past the deck's edge a thrown car's centre goes
 constexpr float kThrowEdge = 0.9f;       // how near the deck's edge the vehicle's centre goes to throw
 constexpr float kThrowRoom = 10;         // road a throw takes after its car, clear of special tiles
+constexpr float kRescueRoom = -1.5f;     // how far onto such a tile a car with a human may stand and be lifted
+constexpr float kRescueNear = -2;        // how far behind a car with a human may be and still be turned to
+constexpr float kFaceReach = 6;          // a car to lift this near is faced, not lined up with
 constexpr float kStickHoldMin = 0.25f;   // a thumb lifted sooner would read as a tap
 constexpr float kButtonRetry = 0.5f;     // seconds between taps on a button that did not take
 constexpr int kGrabsPerCar = 2;         // a car put down on the road again is tried once more
+constexpr float kStillSpeed = 0.5f;      // slower than this, driven on, the vehicle is caught
+constexpr double kStuckTime = 0.4;       // seconds caught before the vehicle backs off
+constexpr double kBackOffTime = 0.1;     // and how long it then drives backwards
 constexpr int kLookRefresh = 30;         // frames between two looks for the scene's cars and humans
 
 Vec3 Flat(const Vec3& v) { return SafeNormalize(Vec3(v.x, 0, v.z)); }
@@ -160,6 +161,7 @@ void Autopilot::NewScene(int scenes) {
   target_.Reset();
   blocked_.Reset();
   lastButtonTap_ = -1e9;
+  stuckSince_ = -1;
   cars_.clear();
   humans_.clear();
   grabs_.clear();
@@ -341,8 +343,11 @@ GrabObject* Autopilot::ChooseCar(const Vec3& p, float lead, const Ground& g) con
     const Vec3 c = CentreOf(*car);
     // Ahead, far enough to line up with, near enough to be worth the way, and thrown
     // before the next tile that asks for the whole of the vehicle's attention.
-    if (c.z < p.z + 4 || c.z > p.z + 30 || c.z + kThrowRoom > g.nextSpecialZ) continue;
     const bool rescue = HasStrandedHuman(car);
+    // A car with a human is lifted even just before such a tile: it rides along across it.
+    if (c.z < p.z + (rescue ? kRescueNear : 4.0f) || c.z > p.z + 30 ||
+        c.z + (rescue ? kRescueRoom : kThrowRoom) > g.nextSpecialZ)
+      continue;
     // A car too heavy to carry fast is only worth its human, and needs more lead.
     const bool light = Throwable(*car);
     if (!light && !rescue) continue;
@@ -462,6 +467,14 @@ Autopilot::Steering Autopilot::Carry(PlayerController& vehicle, GrabObject& car,
   }
   task_ = Task::Carry;
   target_.Reset();
+  // Lifted for its human just short of a tile with a way of its own: no room to throw it, so it
+  // is put down at once (the human is saved with the lift) and left there.
+  if (!throwing_ && p.z + kThrowRoom > g.nextSpecialZ && g.nextSpecialZ > p.z) {
+    s.tap = true;
+    s.magnitude = 0;
+    grabs_[&car] = kGrabsPerCar;
+    return s;
+  }
   // Near a tile with a way of its own the car rides along until the way is behind.
   if (!throwing_ && !g.route.empty()) {
     s.dir = FollowRoute(vehicle, g);
@@ -511,11 +524,20 @@ Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, dou
   Scanner* scanner = Scanner::instance.Get();
 
   GrabObject* carried = scanner ? scanner->Grabbed() : nullptr;
-  if (vehicle.handsUp() && carried) return Carry(vehicle, *carried, g, lead, t);
+  if (vehicle.handsUp() && carried) {
+    stuckSince_ = -1;
+    return Carry(vehicle, *carried, g, lead, t);
+  }
 
   Steering s;
   float speed = 1;
-  if (!g.route.empty()) {
+  // A car with a human short of a tile with a way of its own is fetched before the way is taken.
+  GrabObject* rescuing = target_.Get();
+  if (rescuing && !vehicle.handsUp() && (!OnRoad(*rescuing) || !HasStrandedHuman(rescuing) ||
+                                         CentreOf(*rescuing).z < p.z ||
+                                         CentreOf(*rescuing).z + kRescueRoom > g.nextSpecialZ || lead < kAbortLead))
+    rescuing = nullptr;
+  if (!g.route.empty() && !rescuing) {
     // A tile with a way of its own: follow it, and nothing else.
     task_ = Task::Route;
     target_.Reset();
@@ -524,7 +546,8 @@ Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, dou
     // Fetching: line up with the car and tap once the scanner has it.
     GrabObject* target = target_.Get();
     // Short of lead on the way to it, a car is given up unless it is in the way.
-    if (target && (!OnRoad(*target) || CentreOf(*target).z < p.z)) target = nullptr;
+    if (target && (!OnRoad(*target) || CentreOf(*target).z < p.z + (HasStrandedHuman(target) ? kRescueNear : 0.0f)))
+      target = nullptr;
     if (target && lead < kAbortLead && target != blocked_.Get()) target = nullptr;
     GrabObject* selected = scanner ? scanner->Selected() : nullptr;
     if (!target && !vehicle.handsUp()) target = ChooseCar(p, lead, g);
@@ -537,6 +560,11 @@ Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, dou
       const Vec3 c = CentreOf(*target);
       const float lane = Lane(p, c.x, halfWidth, g, target, &blocking);
       s.dir = Flat({lane - p.x, 0, std::max(c.z - p.z - 2.0f, 2.5f)});
+      // Near, or beside the vehicle: turned to and driven at, for the scanner in front to find it.
+      // Only one with a human, standing within the ground the vehicle may keep to.
+      if (HasStrandedHuman(target) && c.x > g.xMin && c.x < g.xMax && glm::length(Vec2(c.x - p.x, c.z - p.z)) < kFaceReach &&
+          c.z < p.z + 3)
+        s.dir = Flat(c - p);
       if (selected == target && !vehicle.handsUp()) s.tap = true;
     } else {
       task_ = Task::Cruise;
@@ -563,23 +591,16 @@ Autopilot::Steering Autopilot::Decide(PlayerController& vehicle, Road& road, dou
   if (g.stopZ < std::numeric_limits<float>::max() && lead > kLastMomentLead)
     speed = std::min(speed, std::clamp((g.stopZ - p.z) / 3.0f, 0.0f, 1.0f));
   s.magnitude = speed;
-  const Vec3 fw = Flat(vehicle.transform().forward());
-  if (t < backOffUntil_) {
-    s.dir = -fw;
-    s.magnitude = 1;
-    s.tap = false;
-    return s;
-  }
-  const Vec3 moving = vehicle.Velocity();
-  // Only while the stick reaches the vehicle: before the start-up drive hands over, the vehicle
-  // stands still whatever the stick says, and that is no snag.
+  // Driven on but standing still, with no car in front to take: a landing sank it onto the
+  // edge where two tiles meet. A moment backwards frees it. Only while the stick reaches the
+  // vehicle: before the start-up drive hands over, it stands still whatever the stick says.
+  const Vec3 v = vehicle.Velocity();
   const bool steered = glm::length(vehicle.input()) > 0.5f;
-  if (steered && speed > 0.5f && !vehicle.handsUp() && glm::length(Vec2(moving.x, moving.z)) < kCaughtSpeed) {
+  if (stuckSince_ >= 0 && t - stuckSince_ > kStuckTime) {
+    s.dir = -Flat(vehicle.transform().forward());
+    if (t - stuckSince_ > kStuckTime + kBackOffTime) stuckSince_ = -1;
+  } else if (steered && speed > 0.5f && !s.tap && !vehicle.handsUp() && glm::length(Vec2(v.x, v.z)) < kStillSpeed) {
     if (stuckSince_ < 0) stuckSince_ = t;
-    if (t - stuckSince_ >= kCaughtTime) {
-      stuckSince_ = -1;
-      backOffUntil_ = t + kBackOffTime;
-    }
   } else {
     stuckSince_ = -1;
   }

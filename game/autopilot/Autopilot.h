@@ -96,11 +96,8 @@ class Autopilot {
   bool throwing_ = false;  // the carried car is on its way out
   bool turning_ = false;   // turning on the spot for the throw
   double carrySince_ = 0;  // game time the throw began
+  double stuckSince_ = -1;  // game time the vehicle last stood still while driven on, -1 while moving
   double lastButtonTap_ = -1e9;
-  // Caught on a seam or a lip with the stick full on and no way on: since when, and until when
-  // it backs off to try again.
-  double stuckSince_ = -1;
-  double backOffUntil_ = -1;
   // The scene's cars, humans and stick, looked up again now and then rather than every frame.
   std::vector<Ref<GrabObject>> cars_;
   std::vector<Ref<Human>> humans_;

@@ -62,11 +62,8 @@ void Sticker::PlaySticker(const Vec3& particlePos) {
   const StickerType t = GetStickerType(std::abs(particlePos.x));
   const auto index = static_cast<size_t>(t);
   if (Image* im = s->stickerImage.Get(); im && index < s->sprites.size()) im->sprite = s->sprites[index];
-  // Nuts the previous sticker has not sent yet were won all the same.
-  const int unsent = s->currentStickerNutCount_;
+  // Nuts the previous sticker has not sent yet are dropped; those already flying still arrive.
   s->currentStickerNutCount_ = static_cast<int>(t) + 1;
-  if (UICounter* counter = s->nutCounter.Get())
-    for (int i = 0; i < unsent; ++i) counter->Add();
   if (Animator* a = s->stickerAnimator.Get()) a->SetTrigger("play");
   s->Played.Raise(t);
 }

@@ -157,18 +157,28 @@ Road::CarDrop Road::DrawCarDrop(const Vec3& origin, float scatterAcross) {
   return drop;
 }
 
-float Road::ScatterAcross(const BridgeTile& tile) {
-  // Cars are dropped over the tile's own ground: one dropped past its side falls off and the
-  // whole try is lost, and on a narrow road nearly every try would be.
+float Road::ScatterAcross(const BridgeTile& tile, float carHalfWidth) {
+  // Cars are dropped over the tile's own ground, so far out that the car's narrow side still
+  // lies on it: one dropped past the side falls off and the whole try is lost.
+  float xMin = 0, xMax = 0;
+  if (!DeckOf(tile, xMin, xMax)) return kScatter;
+  const float x = tile.transform().position().x;
+  const float half = std::min(x - xMin, xMax - x);
+  return std::clamp(half - carHalfWidth, 0.0f, kScatter);
+}
+
+bool Road::DeckOf(const BridgeTile& tile, float& xMin, float& xMax) {
   const auto* simple = dynamic_cast<const SimpleBridge*>(&tile);
   GameObject* ground = simple ? simple->groundCollider.Get() : nullptr;
   const Collider* collider = ground ? ground->GetComponent<Collider>() : nullptr;
-  if (!collider) return kScatter;
+  if (!collider) return false;
   const Bounds b = collider->bounds();
-  const float x = tile.transform().position().x;
-  const float half = std::min(x - b.min().x, b.max().x - x);
-  return std::clamp(half - kCarMargin, 0.0f, kScatter);
+  xMin = b.min().x;
+  xMax = b.max().x;
+  return true;
 }
+
+float Road::CarHalfWidth(const Bounds& box) { return std::min(box.extents.x, box.extents.z); }
 
 void Road::SpawnCars(const std::vector<BridgeTile*>& tiles) {
   spawnTries_ = 0;
@@ -191,12 +201,15 @@ void Road::SpawnCars(const std::vector<BridgeTile*>& tiles) {
               std::to_string(LevelInfo::kMaxCarsPerPlainTile) + " a tile; the first " + std::to_string(room) +
               " are placed");
   std::vector<Ref<Rigidbody>> bodies;
+  std::vector<float> halfWidths;  // each car's, as the pool hands it out unturned
   for (const auto& car : level.cars) {
     if (bodies.size() >= room) break;
     if (!car) continue;
     GameObject* o = PoolManager::Create(*car, {0, 0, 0});
     if (Rigidbody* rb = o->GetComponent<Rigidbody>()) {
       bodies.emplace_back(rb);
+      const GrabObject* g = o->GetComponent<GrabObject>();
+      halfWidths.push_back(g ? CarHalfWidth(g->ColliderBounds()) : kDefaultCarHalfWidth);
     } else {
       Log::Warn(gameObject().name() + ": car '" + o->name() + "' has no rigid body of its own; it is not placed");
       PoolManager::Erase(o);
@@ -204,14 +217,14 @@ void Road::SpawnCars(const std::vector<BridgeTile*>& tiles) {
   }
   for (;;) {
     ++spawnTries_;
-    for (const Ref<Rigidbody>& r : bodies) {
-      Rigidbody* rb = r.Get();
+    for (size_t k = 0; k < bodies.size(); ++k) {
+      Rigidbody* rb = bodies[k].Get();
       if (!rb) continue;
       rb->SetVelocity(Vec3(0));
       rb->SetAngularVelocity(Vec3(0));
       BridgeTile* tile = nullptr;
       while (!dynamic_cast<SimpleBridge*>(tile)) tile = ExtensionMethods::Random(tiles);
-      const CarDrop drop = DrawCarDrop(tile->transform().position(), ScatterAcross(*tile));
+      const CarDrop drop = DrawCarDrop(tile->transform().position(), ScatterAcross(*tile, halfWidths[k]));
       rb->transform().SetPositionAndRotation(drop.position, QuatFromEuler(drop.euler));
     }
     // A try with a car off the road is lost whatever follows (a car's pivot lies on its
@@ -261,31 +274,23 @@ bool Road::AllCarsOnGroundPredicate(const std::vector<Ref<Rigidbody>>& list) {
 }
 
 Vec3 Road::HumanSide(const Vec3& carRight) {
-  // A car on its side has no horizontal right: its human stands on the +x side.
+  // A car on its side has no horizontal right: its human stands at its centre.
   Vec3 side = SafeNormalize(Vec3(carRight.x, 0, carRight.z));
-  if (side == Vec3(0)) return {1, 0, 0};
   return side.x < 0 ? -side : side;
 }
 
-Vec3 Road::HumanSpot(const Vec3& centre, const Vec3& side, const Bounds& carBox) {
-  // Where the way out from the centre along `side` leaves the car's box, in the road's plane.
-  float out = 0;
-  bool first = true;
-  for (int axis : {0, 2}) {
-    if (side[axis] == 0) continue;
-    const float edge = side[axis] > 0 ? carBox.max()[axis] : carBox.min()[axis];
-    const float t = (edge - centre[axis]) / side[axis];
-    out = first ? t : std::min(out, t);
-    first = false;
-  }
-  const Vec3 p = centre + side * (std::max(out, 0.0f) + kHumanClearance);
+Vec3 Road::HumanSpot(const Vec3& centre, const Vec3& side, float deckMin, float deckMax) {
+  // Where +x would leave the deck the human stands on the deck's side of the car instead.
+  Vec3 p = centre + side * kHumanSideOffset;
+  if (p.x < deckMin || p.x > deckMax) p = centre - side * kHumanSideOffset;
   return {p.x, 0, p.z};
 }
 
-bool Road::OnRoad(const Vec3& spot) {
-  RaycastHit hit;
-  if (!Physics::Raycast(spot + Vec3(0, kProbeHeight, 0), -kUp, 2 * kProbeHeight, hit) || !hit.collider) return false;
-  return std::abs(hit.point.y) <= kRoadTolerance && hit.collider->gameObject().GetComponentInParent<BridgeTile>(true);
+bool Road::DeckAt(float z, float& xMin, float& xMax) const {
+  const int i = static_cast<int>(std::floor(z / LevelInfo::roadTileSize + 0.5f));
+  GameObject* tile = GetTileByIndex(i);
+  const BridgeTile* b = tile ? tile->GetComponent<BridgeTile>() : nullptr;
+  return b && DeckOf(*b, xMin, xMax);
 }
 
 void Road::SpawnHumans() {
@@ -306,21 +311,15 @@ void Road::SpawnHumans() {
     candidates.erase(std::find(candidates.begin(), candidates.end(), car));
     const Rigidbody* rb = car->myRigidbody();
     const Vec3 c = rb ? rb->worldCenterOfMass() : car->transform().position();
-    Vec3 side = HumanSide(car->transform().right());
-    const Bounds box = car->ColliderBounds();
-    Vec3 spot = HumanSpot(c, side, box);
-    // Off the road's edge, or where another car lies, it would stand in the air or inside that
-    // car: the car's other side serves when it is free.
-    if (!OnRoad(spot)) {
-      const Vec3 other = HumanSpot(c, -side, box);
-      if (OnRoad(other)) {
-        side = -side;
-        spot = other;
-      }
-    }
+    const Vec3 side = HumanSide(car->transform().right());
+    // Beyond the tile's ground or where no tile lies, the deck is taken as wide as needed.
+    float deckMin = std::numeric_limits<float>::lowest(), deckMax = std::numeric_limits<float>::max();
+    DeckAt(c.z, deckMin, deckMax);
+    const Vec3 spot = HumanSpot(c, side, deckMin, deckMax);
     GameObject* o = PoolManager::Create(*human, spot);
-    const Vec3 facing = Random::Range(0, 2) == 0 ? side : -side;
-    o->transform().SetRotation(LookRotation(facing, kUp));
+    const Vec3 out = spot.x >= c.x ? side : -side;
+    const Vec3 facing = Random::Range(0, 2) == 0 ? out : -out;
+    if (facing != Vec3(0)) o->transform().SetRotation(LookRotation(facing, kUp));
     if (Human* h = o->GetComponent<Human>()) {
       h->ApplyHost(car);
     } else {

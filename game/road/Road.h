@@ -56,10 +56,11 @@ class Road : public Component {
   static constexpr int kSpawnTryLimit = 1000;
   static constexpr float kDropHeight = 5;
   // Along the road a car lands anywhere on its tile; across it, within the tile's ground less
-  // kCarMargin, never farther out than kScatter. A car dropped nearer the edge than that often
-  // tumbles off, and every car lost costs the whole try again.
+  // the car's half-width, never farther out than kScatter. A car dropped nearer the edge than
+  // that often tumbles off, and every car lost costs the whole try again.
   static constexpr float kScatter = 8;
-  static constexpr float kCarMargin = 2;
+  // The half-width taken for a car without a collider of its own.
+  static constexpr float kDefaultCarHalfWidth = 1;
   static constexpr int kSettleSeconds = 10;
   // A car below this height has fallen off the road.
   static constexpr float kGroundTest = WorldGrid::offRoadHeight;
@@ -69,8 +70,12 @@ class Road : public Component {
     Vec3 euler{0};
   };
   static CarDrop DrawCarDrop(const Vec3& origin, float scatterAcross);
-  // How far across the road a car may be dropped on `tile`.
-  static float ScatterAcross(const BridgeTile& tile);
+  // How far across the road a car `carHalfWidth` wide on each side may be dropped on `tile`.
+  static float ScatterAcross(const BridgeTile& tile, float carHalfWidth);
+  // The x range of a plain tile's ground; false for a tile without one.
+  static bool DeckOf(const BridgeTile& tile, float& xMin, float& xMax);
+  // Half a car's narrow side, from the box round its colliders.
+  static float CarHalfWidth(const Bounds& box);
   void SpawnCars(const std::vector<BridgeTile*>& tiles);
   // Steps the world by hand while a listed body is awake, for maxSeconds of fixed steps at
   // most, or until `giveUp` holds.
@@ -78,16 +83,15 @@ class Road : public Component {
                               const std::function<bool()>& giveUp = {});
   static bool AllCarsOnGroundPredicate(const std::vector<Ref<Rigidbody>>& list);
   void SpawnHumans();
-  // The way a car's human stands from it: its right across the road's plane, turned towards +x.
+  // The way a car's human stands from it: its right across the road's plane, turned towards +x;
+  // zero for a car on its side.
   static Vec3 HumanSide(const Vec3& carRight);
-  // Where the human stands on the road: beside the car's box along `side` from its centre of
-  // mass, kHumanClearance clear of the box (so well within the rescue distance).
-  static Vec3 HumanSpot(const Vec3& centre, const Vec3& side, const Bounds& carBox);
-  static constexpr float kHumanClearance = 0.4f;
-  // Whether a tile's surface lies under `spot` (nothing else in between, no car in the way).
-  static bool OnRoad(const Vec3& spot);
-  static constexpr float kProbeHeight = 2.5f;
-  static constexpr float kRoadTolerance = 0.3f;
+  // Where the human stands: kHumanSideOffset from the car's centre of mass along `side`, on the
+  // road's plane, or along -side where that would be off the deck (deckMin to deckMax in x).
+  static Vec3 HumanSpot(const Vec3& centre, const Vec3& side, float deckMin, float deckMax);
+  static constexpr float kHumanSideOffset = 1;
+  // The x range of the plain tile's ground at `z` along the road; false where there is none.
+  bool DeckAt(float z, float& xMin, float& xMax) const;
   // Tries the last settling took (0 before any), whether it succeeded, and the humans placed.
   int spawnTries() const { return spawnTries_; }
   bool carsSettled() const { return carsSettled_; }

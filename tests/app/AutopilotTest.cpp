@@ -36,6 +36,8 @@ size_t CatalogueSize(const std::filesystem::path& assets) {
 struct Row {
   int level = -1;
   int humans = 0, rescued = 0;
+  std::string stars;   // the autopilot's, or "-" without a completion
+  double best = 0;     // 3 where some run rescued everyone, else the most stars got
   std::string margin;  // seconds, or "-" where the road never breaks
   std::string autopilot, idle;
 };
@@ -48,11 +50,11 @@ std::vector<Row> TableRows(const std::string& out) {
   while (std::getline(lines, line)) {
     std::istringstream in(line);
     Row r;
-    std::string location, kinds, stars;
+    std::string location, kinds;
     int tiles, cars, won, spent, falls;
     double seconds, pace;
-    if (!(in >> r.level >> location >> tiles >> kinds >> cars >> r.humans >> r.rescued >> stars >> won >> spent >>
-          falls >> seconds >> pace >> r.margin >> r.autopilot))
+    if (!(in >> r.level >> location >> tiles >> kinds >> cars >> r.humans >> r.rescued >> r.stars >> r.best >> won >>
+          spent >> falls >> seconds >> pace >> r.margin >> r.autopilot))
       continue;
     std::getline(in, r.idle);
     r.idle.erase(0, r.idle.find_first_not_of(' '));
@@ -61,8 +63,8 @@ std::vector<Row> TableRows(const std::string& out) {
   return rows;
 }
 
-// The catalogue in three parts, so that they run side by side: every level won by the autopilot,
-// with a rescue where the road has humans, and lost by idling.
+// The catalogue in three parts: every level won by the autopilot with every human rescued and a
+// lead over the collapse to spare, and lost by idling.
 class Catalogue : public ::testing::TestWithParam<int> {};
 
 TEST_P(Catalogue, EveryLevelIsWonByTheAutopilotAndLostByIdling) {
@@ -72,8 +74,8 @@ TEST_P(Catalogue, EveryLevelIsWonByTheAutopilotAndLostByIdling) {
   const int from = GetParam() * n / kParts, to = (GetParam() + 1) * n / kParts - 1;
   if (from > to) GTEST_SKIP() << "a catalogue this short has no part " << GetParam();
   cwtest::TempDir data;
-  RunResult r = Crumbleway("--validate --levels-from " + std::to_string(from) + " --levels-to " + std::to_string(to) +
-                           " --data-dir " + data.path().string());
+  RunResult r = Crumbleway("--validate --require-stars 3 --levels-from " + std::to_string(from) + " --levels-to " +
+                           std::to_string(to) + " --data-dir " + data.path().string());
   EXPECT_EQ(r.code, 0) << r.out;
   const std::vector<Row> rows = TableRows(r.out);
   ASSERT_EQ(rows.size(), static_cast<size_t>(to - from + 1)) << r.out;
@@ -83,8 +85,12 @@ TEST_P(Catalogue, EveryLevelIsWonByTheAutopilotAndLostByIdling) {
     EXPECT_EQ(rows[i].autopilot, "won");
     EXPECT_EQ(rows[i].idle, "caught");
     EXPECT_NE(rows[i].margin, "-") << "every authored road collapses";
-    if (rows[i].humans > 0) {
-      EXPECT_GE(rows[i].rescued, 1) << "a level with humans is won with a rescue";
+    EXPECT_GT(rows[i].humans, 0);
+    EXPECT_EQ(rows[i].rescued, rows[i].humans) << "every human rescued";
+    EXPECT_EQ(rows[i].stars, "3.00");
+    EXPECT_EQ(rows[i].best, 3.0);
+    if (rows[i].margin != "-") {
+      EXPECT_GE(std::stod(rows[i].margin), 0.3) << "a lead over the collapse to spare";
     }
   }
 }
@@ -132,6 +138,21 @@ TEST(Validator, ALevelNotWonOrNotLostFailsTheRunAndIsNamed) {
   RunResult past = Crumbleway("--validate --levels-from 999");
   EXPECT_EQ(past.code, 2) << past.out;
   EXPECT_NE(past.out.find("--levels-from expects a catalogue entry from 0 to"), std::string::npos) << past.out;
+}
+
+// On these seeds a trampoline on catalogue level 22 lands the vehicle with its nose on the edge
+// where two tiles meet; sunk onto it, driving on holds it there until the collapse comes. The
+// autopilot backs off a moment and drives on.
+TEST(Autopilot, AVehicleCaughtOnATileSeamBacksOffAndDrivesOn) {
+  for (int seed : {1, 3}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    cwtest::TempDir dir;
+    RunResult r = Crumbleway("--headless --autopilot --level 22 --seed " + std::to_string(seed) + " --data-dir " +
+                             dir.path().string());
+    ASSERT_TRUE(r.last.is_object()) << r.out;
+    EXPECT_EQ(r.last["reachedEnd"], true);
+    EXPECT_GT(r.last["vehicleZ"].get<double>(), 150) << "past the tile after the trampoline";
+  }
 }
 
 TEST(Recording, AnAutopilotSessionReplaysToTheSameClosingLine) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "RealLevel.h"
@@ -27,6 +28,8 @@
 #include "game/level/PauseMenu.h"
 #include "game/level/MaskController.h"
 #include "game/level/ResultsTab.h"
+#include "game/vehicle/GrabObject.h"
+#include "game/vehicle/Human.h"
 #include "game/vehicle/PlayerController.h"
 #include "game/vehicle/Scanner.h"
 #include "game/widgets/UIButton.h"
@@ -93,10 +96,21 @@ TEST_F(LevelLoop, TapToPlayFinishWithARescueAndOnToTheNextLevel) {
     in().Move(ahead);
   };
   hold();
-  // As soon as a car lights up in front, the thumb lifts for a quick tap that raises it, and the
-  // stranded human beside it climbs on: the level's one rescue. Then it drives on to the end.
-  FramesUntil([] { return (Scanner::instance && Scanner::instance->Selected()) || ResultsTab::LevelCompleted(); },
-              40 * 60);
+  // The thumb steers for the car of the level's one stranded human; as soon as that car lights up
+  // in front, the thumb lifts for a quick tap that raises it, and the human climbs on: the
+  // level's one rescue. Then it drives on to the end.
+  std::vector<Human*> humans;
+  engine->scene().FindObjectsOfType(humans);
+  ASSERT_EQ(humans.size(), 1u);
+  GrabObject* host = humans.front()->Host();
+  ASSERT_TRUE(host);
+  for (int n = 0; n < 40 * 60 && !ResultsTab::LevelCompleted(); ++n) {
+    if (Scanner::instance && Scanner::instance->Selected() == host) break;
+    const Vec3 p = PlayerController::instance->transform().position(), c = host->transform().position();
+    const float across = std::clamp((c.x - p.x) / std::max(c.z - p.z, 2.0f), -1.0f, 1.0f);
+    in().Move(thumb + Vec2(across, 1) * (stick->ScreenRadius() / std::sqrt(1 + across * across)));
+    engine->Frame();
+  }
   ASSERT_FALSE(ResultsTab::LevelCompleted()) << "a car lights up on the way";
   in().Release(ahead);
   engine->Frame();

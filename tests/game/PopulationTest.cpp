@@ -76,26 +76,33 @@ const SideCase kSides[] = {
     {"FacingBack", {-1, 0, 0}, {1, 0, 0}},
     {"Across", {0, 0, 1}, {0, 0, 1}},
     {"TiltedAndTurned", {-0.48f, 0.6f, 0.64f}, {0.6f, 0, -0.8f}},
-    {"OnItsSide", {0, 1, 0}, {1, 0, 0}},
+    {"OnItsSide", {0, 1, 0}, {0, 0, 0}},
+    {"OnItsOtherSide", {0, -1, 0}, {0, 0, 0}},
 };
 INSTANTIATE_TEST_SUITE_P(Road, HumanSide, ::testing::ValuesIn(kSides), [](const auto& i) { return std::string(i.param.name); });
 
-TEST(HumanSpot, ClearOfTheCarsBoxAlongTheSideOnTheRoad) {
-  const Bounds box = Bounds::FromMinMax({-1, 0, -2}, {1, 1.5f, 2});
+TEST(HumanSpot, OneUnitFromTheCentreOfMassOnPlusXOrOnTheDecksSide) {
+  const Vec3 centre(0.5f, 0.6f, 10);
   struct {
     const char* name;
-    Vec3 centre, side, spot;
+    Vec3 centre, side;
+    float deckMin, deckMax;
+    Vec3 spot;
   } cases[] = {
-      {"ToTheRight", {0, 0.6f, 0}, {1, 0, 0}, {1.4f, 0, 0}},
-      {"Ahead", {0, 0.6f, 0}, {0, 0, 1}, {0, 0, 2.4f}},
-      {"Diagonally", {0, 0.6f, 0}, {0.6f, 0, 0.8f}, {0.6f * (1 / 0.6f + 0.4f), 0, 0.8f * (1 / 0.6f + 0.4f)}},
-      {"ToTheLeftOfACentreOffItsMiddle", {0.5f, 0.6f, 1}, {-1, 0, 0}, {-1.4f, 0, 1}},
+      {"Upright", centre, {1, 0, 0}, -4.5f, 4.5f, {1.5f, 0, 10}},
+      {"TurnedAcross", centre, {0, 0, 1}, -4.5f, 4.5f, {0.5f, 0, 11}},
+      {"TiltedAndTurned", centre, {0.6f, 0, -0.8f}, -4.5f, 4.5f, {1.1f, 0, 9.2f}},
+      {"OnItsSideAtItsCentre", centre, {0, 0, 0}, -4.5f, 4.5f, {0.5f, 0, 10}},
+      {"AtTheRightEdgeOnTheDecksSide", {3.8f, 0.6f, 10}, {1, 0, 0}, -4.5f, 4.5f, {2.8f, 0, 10}},
+      {"TiltedAtTheRightEdge", {4, 0.6f, 10}, {0.6f, 0, 0.8f}, -4.5f, 4.5f, {3.4f, 0, 9.2f}},
+      {"JustInsideTheEdge", {3.5f, 0.6f, 10}, {1, 0, 0}, -4.5f, 4.5f, {4.5f, 0, 10}},
+      {"AtTheLeftEdgeStillPlusX", {-4, 0.6f, 10}, {1, 0, 0}, -4.5f, 4.5f, {-3, 0, 10}},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const Vec3 p = Road::HumanSpot(c.centre, c.side, box);
+    const Vec3 p = Road::HumanSpot(c.centre, c.side, c.deckMin, c.deckMax);
     EXPECT_NEAR(glm::distance(p, c.spot), 0.0f, 1e-5f);
-    EXPECT_FALSE(Human::FarFromBox(p, box.min(), box.max())) << "not rescued where it stands";
+    EXPECT_EQ(p.y, 0) << "on the road's plane, not at the car's height";
   }
 }
 
@@ -165,17 +172,40 @@ TEST_F(Population, CarsSettleAtRestOnThePlainTilesAndTheTriesAreLogged) {
   }
 }
 
-TEST_F(Population, CarsAreDroppedAcrossAPlainTilesGroundLessAMarginAtMostTheScatter) {
+// The deck's whole width less the car's narrow side, so that a car lying along the road at
+// either end of the range still stands on the deck.
+TEST_F(Population, CarsAreDroppedAcrossTheDecksWholeWidthLessTheCarsHalfWidth) {
   Build({}, 0, 0);
+  auto deck = [&](float width) {
+    const std::string w = std::to_string(width), name = "Deck" + std::to_string(static_cast<int>(width * 10));
+    return Prefab(name + ".json", R"({"name": ")" + name + R"(", "components": [{"type": "SimpleBridge",
+        "groundCollider": ")" + name + R"(/Ground", "bodies": []}], "children": [{"name": "Ground",
+        "components": [{"type": "BoxCollider", "size": [)" + w + R"(, 1, 16], "center": [0, -0.5, 0]}]}]})");
+  };
   struct {
-    std::shared_ptr<const Template> tile;
+    const char* name;
+    float deckWidth, x;
+    Vec3 car;  // the box round the car's colliders, unturned
     float across;
-  } cases[] = {{simple, 4.5f - Road::kCarMargin}, {hole, Road::kScatter}, {other, Road::kScatter}};
+  } cases[] = {
+      {"SedanOnTheUsualDeck", 9, 0, {1.8f, 1.5f, 4.2f}, 3.6f},
+      {"VanOnTheUsualDeck", 9, 0, {2.1f, 2, 5.2f}, 3.45f},
+      {"CompactOnTheUsualDeck", 9, 0, {1.6f, 1.4f, 3.2f}, 3.7f},
+      {"ACarTurnedAcrossKeepsItsNarrowSide", 9, 0, {4.2f, 1.5f, 1.8f}, 3.6f},
+      {"ANarrowDeck", 4, 0, {1.8f, 1.5f, 4.2f}, 1.1f},
+      {"ADeckNarrowerThanTheCar", 1.5f, 0, {1.8f, 1.5f, 4.2f}, 0},
+      {"AWideDeckStopsAtTheScatter", 40, 0, {1.8f, 1.5f, 4.2f}, Road::kScatter},
+  };
   float z = 200;
   for (auto& c : cases) {
-    SCOPED_TRACE(c.tile->rootName());
-    GameObject* t = PoolManager::Create(*c.tile, {0, 0, z += 16});
-    EXPECT_FLOAT_EQ(Road::ScatterAcross(*t->GetComponent<BridgeTile>()), c.across);
+    SCOPED_TRACE(c.name);
+    GameObject* t = PoolManager::Create(*deck(c.deckWidth), {c.x, 0, z += 16});
+    const float half = Road::CarHalfWidth(Bounds::FromMinMax(-c.car * 0.5f, c.car * 0.5f));
+    EXPECT_NEAR(Road::ScatterAcross(*t->GetComponent<BridgeTile>(), half), c.across, 1e-5f);
+  }
+  for (const auto& t : {hole, other}) {
+    SCOPED_TRACE(t->rootName() + ": no ground to go by");
+    EXPECT_FLOAT_EQ(Road::ScatterAcross(*PoolManager::Create(*t, {0, 0, z += 16})->GetComponent<BridgeTile>(), 1), Road::kScatter);
   }
 }
 
@@ -224,7 +254,10 @@ TEST_F(Population, HumansStandBesideDistinctCarsAsManyAsThereAreCars) {
       EXPECT_EQ(h->transform().position().y, 0);
       const Bounds box = h->Host()->ColliderBounds();
       EXPECT_FALSE(Human::FarFromBox(h->transform().position(), box.min(), box.max()));
-      EXPECT_FALSE(box.Contains(h->transform().position() + Vec3(0, 0.1f, 0))) << "beside its car, not inside it";
+      const Vec3 mass = h->Host()->myRigidbody()->worldCenterOfMass();
+      const float d = glm::length(Vec2(h->transform().position().x - mass.x, h->transform().position().z - mass.z));
+      EXPECT_TRUE(std::abs(d - Road::kHumanSideOffset) < 1e-3f || d < 1e-3f) << "1 from the centre of mass, or at it";
+      EXPECT_LE(std::abs(h->transform().position().x), 4.5f) << "on the deck";
     }
     EXPECT_EQ(static_cast<int>(hosts.size()), c.placed) << "no car has two humans";
     EXPECT_EQ(log.Contains("humans but has cars for"), c.humans > c.cars);
@@ -239,7 +272,7 @@ TEST_F(Population, AHumanWhoseSideOfTheCarIsOffTheRoadStandsOnTheOtherSide) {
     const char* name;
     float carX;
     float humanX;
-  } cases[] = {{"InTheMiddle", 0, 1.4f}, {"AtTheRightEdge", 3.4f, 2.0f}};
+  } cases[] = {{"InTheMiddle", 0, 1}, {"AtTheRightEdge", 3.8f, 2.8f}, {"AtTheLeftEdge", -3.8f, -2.8f}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.name);
     GrabObject& placed = Car(car, {c.carX, 0, 32});

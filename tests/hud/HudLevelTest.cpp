@@ -77,8 +77,8 @@ TEST_F(HudLevel, EachLandingMakesItsEffectThroughThePool) {
   EXPECT_EQ(list->size(), 2u);
   Frames(4 * 60);
   // The vehicle left standing meanwhile is caught by the collapse, and its fall costs a nut.
-  EXPECT_EQ(Nuts()->Count(), 2 + 3 - cwtest::RunCounts().nutsSpent)
-      << "the first landing's unsent nuts are credited, the second's all fly";
+  EXPECT_EQ(Nuts()->Count(), 3 - cwtest::RunCounts().nutsSpent)
+      << "the first landing's unsent nuts are dropped, the second's all fly";
   for (const Ref<GameObject>& e : *list) EXPECT_FALSE(e->activeSelf()) << "back in the pool once settled";
 }
 

@@ -1,6 +1,6 @@
 // The landing sticker through its static operation: the rating and nuts by distance from the
 // road, one nut per OnReadyToCollect flying for 0.3 s into the counter, a landing that comes
-// while nuts are pending, and where on the screen the sticker goes.
+// while nuts are pending (the unsent ones are dropped), and where on the screen the sticker goes.
 #include "HudFixture.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Template.h"
@@ -113,20 +113,20 @@ TEST_F(StickerFixture, AfterTheLastNutTheStickerStopsFollowingItsLanding) {
   EXPECT_EQ(At(*sticker), placed);
 }
 
-TEST_F(StickerFixture, ALandingWhileNutsArePendingCreditsThem) {
+TEST_F(StickerFixture, ALandingWhileNutsArePendingDropsTheUnsentOnes) {
   Build();
   Sticker::PlaySticker({45, -10, 30});  // three nuts
   sticker->OnReadyToCollect();
   Frames(3);
   Sticker::PlaySticker({0, -10, 30});  // one nut; two of the first are not sent yet
-  EXPECT_EQ(counter->Count(), 2) << "credited at once";
+  EXPECT_EQ(counter->Count(), 0) << "nothing credited for the unsent nuts";
   EXPECT_EQ(sticker->currentStickerNutCount(), 1);
   Frames(20);
-  EXPECT_EQ(counter->Count(), 3) << "the flight under way arrives and counts";
+  EXPECT_EQ(counter->Count(), 1) << "the flight under way arrives and counts";
   EXPECT_TRUE(NutOn()) << "the new sticker's nut is still to come";
-  sticker->OnReadyToCollect();
+  for (int i = 0; i < 3; ++i) sticker->OnReadyToCollect();  // the dropped two cannot be sent
   Frames(20);
-  EXPECT_EQ(counter->Count(), 4);
+  EXPECT_EQ(counter->Count(), 2);
   EXPECT_FALSE(NutOn());
 }
 
