@@ -138,7 +138,9 @@ function share(shot, [x0, y0, x1, y1], kind) {
 
 const roadWood = (r, g, b) => r > 150 && g > 90 && g < 200 && b > 30 && b < 130 && r - g > 45;
 const vehicleYellow = (r, g, b) => r > 200 && g > 160 && b < 100;
-const grassGreen = (r, g, b) => g > 100 && g - r > 35 && g - b > 55;
+// The meadow beside the road: bright grass on top, its ravine's walls greener than anything else
+// however dark they grow with depth (the road's wood is redder, the page's background black).
+const landGreen = (r, g, b) => g > r + 8 && g > b + 8;
 
 test("the level is drawn under the start screen: the road, grass beside it, the yellow vehicle", async () => {
   const context = await phone();
@@ -153,10 +155,10 @@ test("the level is drawn under the start screen: the road, grass beside it, the 
   // ahead of it and below, the meadow at the sides.
   const road = share(shot, [0.25, 0.82, 0.75, 0.9], roadWood);
   const vehicle = share(shot, [0.25, 0.45, 0.75, 0.75], vehicleYellow);
-  const grass = share(shot, [0.0, 0.42, 0.05, 0.5], grassGreen) + share(shot, [0.95, 0.42, 1.0, 0.5], grassGreen);
+  const grass = share(shot, [0.0, 0.42, 0.05, 0.5], landGreen) + share(shot, [0.95, 0.42, 1.0, 0.5], landGreen);
   assert.ok(road > 0.8, `road-coloured share below the vehicle: ${road}`);
   assert.ok(vehicle > 0.04, `vehicle-coloured share where the vehicle stands: ${vehicle}`);
-  assert.ok(grass > 1.5, `grass-coloured share at the sides: ${grass / 2}`);
+  assert.ok(grass > 1.5, `land-coloured share at the sides: ${grass / 2}`);
   // The canvas's drawing buffer has the screen's own pixels.
   const size = await page.evaluate(() => [document.getElementById("canvas").width, document.getElementById("canvas").height]);
   assert.deepEqual(size, [viewport.width * pixelRatio, viewport.height * pixelRatio]);
