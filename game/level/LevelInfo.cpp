@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/data/Describe.h"
+#include "engine/data/RecordCodec.h"
 #include "engine/data/Template.h"
 #include "engine/render/Material.h"
 #include "engine/render/PostProcessProfile.h"
