@@ -9,7 +9,7 @@
 #include "engine/core/AppStatic.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/data/Codec.h"
+#include "engine/data/RecordCodec.h"
 #include "engine/data/Template.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"

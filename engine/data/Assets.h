@@ -10,9 +10,21 @@
 #include <type_traits>
 #include <typeindex>
 
+#include "engine/data/DataError.h"
 #include "engine/data/DataFile.h"
 
 namespace cw {
+
+class Component;
+template <class T>
+class TypeBuilder;
+// Completed by engine/data/RecordCodec.h; a record loaded without it fails to compile.
+template <class R>
+struct RecordLoader;
+
+// Records: plain structs describing their fields with a static Describe.
+template <class T>
+concept Record = !std::is_base_of_v<Component, T> && requires(TypeBuilder<T>& b) { T::Describe(b); };
 
 class AssetSource {
  public:
@@ -28,6 +40,9 @@ class AssetSource {
   std::filesystem::path full_;
   std::unique_ptr<DataFile> data_;
 };
+
+template <class T>
+concept AssetType = requires(AssetSource& s) { T::LoadAsset(s); };
 
 class Assets {
  public:
@@ -57,7 +72,24 @@ class Assets {
   static std::shared_ptr<void> LoadErased(std::type_index type, std::string_view path, const Loader& loader);
 };
 
-}  // namespace cw
+template <class T>
+std::shared_ptr<T> Assets::LoadOne(AssetSource& s) {
+  if constexpr (Record<T>) {
+    return RecordLoader<T>::Load(s);
+  } else {
+    static_assert(AssetType<T>, "an asset type needs a static Describe (record) or LoadAsset");
+    return T::LoadAsset(s);
+  }
+}
 
-// Load<T> is completed by the codecs (records and asset references).
-#include "engine/data/Codec.h"
+template <class T>
+std::shared_ptr<T> Assets::TryLoad(std::string_view path, std::string* error) {
+  try {
+    return Load<T>(path);
+  } catch (const DataError& e) {
+    if (error) *error = e.what();
+    return nullptr;
+  }
+}
+
+}  // namespace cw

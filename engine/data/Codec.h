@@ -22,13 +22,12 @@ namespace cw {
 template <class T>
 using Setter = std::function<void(T&, const InstanceContext&)>;
 
+// Left undefined so that a type without a codec, a record included, fails to compile
+// instead of being read some other way; records get theirs in engine/data/RecordCodec.h.
 template <class T, class = void>
 struct Codec;
 
-template <class T>
-class TypeBuilder;
-
-// Records: plain structs describing their fields with a static Describe.
+// The fields of a record; Get runs its Describe (engine/data/Describe.h).
 template <class R>
 struct RecordDesc {
   std::string name;
@@ -37,16 +36,10 @@ struct RecordDesc {
 };
 
 template <class T>
-concept Record = !std::is_base_of_v<Component, T> && requires(TypeBuilder<T>& b) { T::Describe(b); };
-
-template <class T>
 concept SelfCompiling = requires(const Json& j, LoadContext& c, const T& v) {
   { T::CompileData(j, c) } -> std::convertible_to<Setter<T>>;
   { T::WriteData(v) } -> std::convertible_to<Json>;
 };
-
-template <class T>
-concept AssetType = requires(AssetSource& s) { T::LoadAsset(s); };
 
 // Value types: parse once, copy into the field at instancing.
 template <class T>
@@ -313,49 +306,4 @@ std::vector<typename FieldDesc<Host>::Setter> CompileFields(const Json& j, LoadC
   return out;
 }
 
-template <Record R>
-struct Codec<R> {
-  static Setter<R> Compile(const Json& j, LoadContext& c) {
-    const auto& d = RecordDesc<R>::Get();
-    if (!j.is_object()) c.Expected("an object (a " + d.name + ")", j);
-    auto setters = CompileFields(j, c, d.fields, d.name);
-    return [setters](R& out, const InstanceContext& ic) {
-      for (auto& s : setters) s(out, ic);
-    };
-  }
-  static Json Write(const R& v) {
-    Json o = Json::object();
-    for (auto& f : RecordDesc<R>::Get().fields) o[f.name] = f.write(v);
-    return o;
-  }
-};
-
-template <class T>
-std::shared_ptr<T> Assets::LoadOne(AssetSource& s) {
-  if constexpr (Record<T>) {
-    const DataFile& f = s.data();
-    LoadContext c(f, nullptr);
-    auto setter = Codec<T>::Compile(f.root(), c);
-    auto out = std::make_shared<T>();
-    setter(*out, InstanceContext{});
-    return out;
-  } else {
-    static_assert(AssetType<T>, "an asset type needs a static Describe (record) or LoadAsset");
-    return T::LoadAsset(s);
-  }
-}
-
-template <class T>
-std::shared_ptr<T> Assets::TryLoad(std::string_view path, std::string* error) {
-  try {
-    return Load<T>(path);
-  } catch (const DataError& e) {
-    if (error) *error = e.what();
-    return nullptr;
-  }
-}
-
 }  // namespace cw
-
-// The builder's templates complete the record support above.
-#include "engine/data/Describe.h"

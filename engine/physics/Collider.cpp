@@ -1,6 +1,6 @@
 #include "engine/physics/Collider.h"
 
-#include "engine/data/Describe.h"
+#include "engine/data/RecordCodec.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/bullet/ColliderProxy.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/core/Log.h"
-#include "engine/data/Describe.h"
+#include "engine/data/RecordCodec.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/data/Describe.h"
+#include "engine/data/RecordCodec.h"
 #include "engine/data/Template.h"
 #include "engine/render/Material.h"
 #include "engine/render/PostProcessProfile.h"

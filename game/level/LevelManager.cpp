@@ -6,7 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/core/AppStatic.h"
 #include "engine/core/Log.h"
-#include "engine/data/Describe.h"
+#include "engine/data/RecordCodec.h"
 #include "engine/render/PostProcessVolume.h"
 #include "engine/scene/Scene.h"
 #include "engine/store/Store.h"

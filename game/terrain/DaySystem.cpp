@@ -1,7 +1,7 @@
 #include "game/terrain/DaySystem.h"
 
 #include "engine/core/AppStatic.h"
-#include "engine/data/Describe.h"
+#include "engine/data/RecordCodec.h"
 #include "engine/render/Light.h"
 #include "engine/render/PostProcessProfile.h"
 #include "engine/render/PostProcessVolume.h"

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Noise.h"
 #include "engine/core/Random.h"
-#include "engine/data/Describe.h"
+#include "engine/data/RecordCodec.h"
 #include "engine/data/Template.h"
 #include "engine/nav/NavMeshSurface.h"
 #include "engine/render/Material.h"

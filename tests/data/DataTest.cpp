@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "TestTypes.h"
 #include "engine/anim/Curve.h"
-#include "engine/data/Describe.h"
+#include "engine/data/RecordCodec.h"
 #include "engine/data/Template.h"
 #include "engine/physics/LayerCollisions.h"
 #include "engine/scene/EventList.h"

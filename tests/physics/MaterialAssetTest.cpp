@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 #include "engine/data/Assets.h"
+#include "engine/data/RecordCodec.h"
 #include "engine/data/Template.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsMaterial.h"
