@@ -261,7 +261,7 @@ int LevelGenerator::Run(const AppOptions& options, int maxFrames, const char* ar
         continue;
       }
       char name[32];
-      std::snprintf(name, sizeof name, "level%02d.json", i + 1);
+      std::snprintf(name, sizeof name, "level%03d.json", i + 1);
       if (!WriteInside(dir, name, text, error)) {
         std::fprintf(stderr, "crumbleway: --out %s: %s\n", options.outDir.c_str(), error.c_str());
         return finish(1);

@@ -120,7 +120,7 @@ std::filesystem::path AssetsWithLevel(const std::filesystem::path& dir, int tile
   fs::remove_all(dir);
   fs::create_directories(dir.parent_path());
   fs::copy(FindAssetsDir(nullptr), dir, fs::copy_options::recursive);
-  std::ofstream level(dir / "levels" / "level01.json", std::ios::trunc);
+  std::ofstream level(dir / "levels" / "level001.json", std::ios::trunc);
   level << "{\"humanCount\": 0, \"cars\": [], \"location\": \"zones/canyon.json\", \"tiles\": [";
   for (int i = 0; i < tiles; ++i) level << (i ? ",\n" : "\n") << "\"templates/tile_simple.json\"";
   level << "]}\n";

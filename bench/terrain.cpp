@@ -22,7 +22,7 @@ using namespace cw;
 
 namespace {
 
-constexpr int kWaterLevel = 1;    // level02: the lake
+constexpr int kWaterLevel = 1;    // level002: the lake
 
 using Run = cwbench::LevelRun;
 constexpr auto MakeRun = cwbench::MakeLevelRun;

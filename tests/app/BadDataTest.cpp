@@ -155,7 +155,7 @@ TEST_P(BadAssets, AreReportedWithTheirPlaceAndStopTheGame) {
 }
 
 const std::string kScene = "scenes/level.json";
-const std::string kLevel = "levels/level01.json";
+const std::string kLevel = "levels/level001.json";
 
 const BadDataCase kBadData[] = {
     {"NumberOverflowInTheScene", kScene, NumberOf("speed", "1e999"),
@@ -163,8 +163,8 @@ const BadDataCase kBadData[] = {
     {"NumberBeyondFloatRange", kScene, NumberOf("speed", "1e39"),
      "scenes/level.json:#:#: at /objects/#/components/#/speed: expected a finite number no larger than 3.4e38"},
     {"NumberOverflowInALevelRecord", kLevel, NumberOf("humanCount", "-1e999"),
-     "scenes/level.json:#:#: at /objects/#/components/#/levels/0: asset \"levels/level01.json\" could not be loaded: "
-     "levels/level01.json:#:#: at /humanCount: expected a finite number, got -1e999"},
+     "scenes/level.json:#:#: at /objects/#/components/#/levels/0: asset \"levels/level001.json\" could not be loaded: "
+     "levels/level001.json:#:#: at /humanCount: expected a finite number, got -1e999"},
     {"EmptyLevelList", kScene, Edit([](json& s) { ComponentOf(s, "LevelManager", "LevelManager")["levels"] = json::array(); }),
      "scenes/level.json:#:#: at /objects/#/components/#/levels: expected at least one item (LevelManager needs "
      "\"levels\"), got an array of 0"},
@@ -178,7 +178,7 @@ const BadDataCase kBadData[] = {
     {"MissingMainTile", kScene, Edit([](json& s) { ComponentOf(s, "Road", "Road").erase("mainTile"); }),
      "scenes/level.json:#:#: at /objects/#/components/#: Road needs \"mainTile\": expected an asset path, got nothing"},
     {"NullTileOfALevel", kLevel, Edit([](json& l) { l["tiles"][1] = nullptr; }),
-     "levels/level01.json:#:#: at /tiles/1: expected an asset path (LevelInfo needs every item of \"tiles\"), got null"},
+     "levels/level001.json:#:#: at /tiles/1: expected an asset path (LevelInfo needs every item of \"tiles\"), got null"},
     {"SceneWithoutItsLevelManager", kScene,
      Edit([](json& s) {
        auto& objects = s["objects"];
@@ -192,7 +192,7 @@ const BadDataCase kBadData[] = {
      "scenes/level.json:#:#: at /objects/0/children/0/*: expected at most 256 levels of nested arrays and objects"},
     {"ArraysHundredThousandDeep", kLevel,
      Replace([] { return "{\"humanCount\": 1, \"tiles\": " + Nested("[", "", "]", 100000) + "}"; }),
-     "levels/level01.json:#:#: at /tiles/0/0/*: expected at most 256 levels of nested arrays and objects"},
+     "levels/level001.json:#:#: at /tiles/0/0/*: expected at most 256 levels of nested arrays and objects"},
     {"TemplateChildrenHundredDeep", "templates/tile_end.json",
      Replace([] { return Nested(R"({"children": [)", "{}", "]}", 100); }),
      "templates/tile_end.json:#:#: at /children/0/*: expected objects nested at most 64 levels deep"},
@@ -212,11 +212,11 @@ const BadDataCase kBadData[] = {
        l["tiles"] = json(std::vector<std::string>(20000, "templates/tile_simple.json"));
        l["cars"] = json::array();
      }),
-     "levels/level01.json:#:#: at /tiles: expected a list of at most 200 items, got 20000"},
+     "levels/level001.json:#:#: at /tiles: expected a list of at most 200 items, got 20000"},
     {"TwoHundredCars", kLevel, Edit([](json& l) { l["cars"] = json(std::vector<std::string>(200, "templates/car_sedan.json")); }),
-     "levels/level01.json:#:#: at /cars: expected a list of at most 64 items, got 200"},
+     "levels/level001.json:#:#: at /cars: expected a list of at most 64 items, got 200"},
     {"HumanCountAtIntMax", kLevel, NumberOf("humanCount", "2147483647"),
-     "levels/level01.json:#:#: at /humanCount: expected a number from -2147483648 to 64, got the number 2147483647"},
+     "levels/level001.json:#:#: at /humanCount: expected a number from -2147483648 to 64, got the number 2147483647"},
     {"ObstacleCountAtIntMax", "zones/snowfield.json", NumberOf("maxObstacleCount", "2147483647"),
      "zones/snowfield.json:#:#: at /maxObstacleCount: expected a number from 0 to 1000, got the number 2147483647"},
     {"GrassCountTooLarge", "zones/snowfield.json", Edit([](json& z) { z["grassSqrtCount"] = 1000; }),
@@ -251,7 +251,7 @@ TEST_F(AssetsCopy, ALevelFileThatIsNotARegularFileIsADataError) {
     row.make(assets / kLevel);
     GameRun r = Play();
     EXPECT_EQ(r.code, 2) << r.out.substr(0, 3000);
-    EXPECT_TRUE(Matches(r.out, "levels/level01.json: cannot be read (*level01.json: *a")) << r.out.substr(0, 3000);
+    EXPECT_TRUE(Matches(r.out, "levels/level001.json: cannot be read (*level001.json: *a")) << r.out.substr(0, 3000);
   }
 }
 

@@ -166,12 +166,12 @@ TEST(Generate, WritesOnlyInsideItsFolderAndNeverThroughALink) {
   const std::filesystem::path out = dir.path() / "out", elsewhere = dir.path() / "elsewhere.json";
   std::filesystem::create_directories(out);
   std::ofstream(elsewhere) << "keep";
-  std::filesystem::create_symlink(elsewhere, out / "level01.json");
+  std::filesystem::create_symlink(elsewhere, out / "level001.json");
   RunResult r = Crumbleway("--generate 1 --seed 2 --out " + out.string());
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(Text(elsewhere), "keep") << "the planted link is replaced, not written through";
-  EXPECT_FALSE(std::filesystem::is_symlink(out / "level01.json"));
-  EXPECT_TRUE(ReadJson(out / "level01.json").contains("tiles"));
+  EXPECT_FALSE(std::filesystem::is_symlink(out / "level001.json"));
+  EXPECT_TRUE(ReadJson(out / "level001.json").contains("tiles"));
 
   std::filesystem::create_directory_symlink(out, dir.path() / "linked");
   RunResult linked = Crumbleway("--generate 1 --out " + (dir.path() / "linked").string());
@@ -205,9 +205,9 @@ TEST(Validator, RequiringStarsFailsALevelWonWithoutEveryHuman) {
   cwtest::TempDir dir;
   const std::filesystem::path assets = dir.path() / "assets";
   std::filesystem::copy(CW_DEFAULT_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
-  json level = ReadJson(assets / "levels/level01.json");
+  json level = ReadJson(assets / "levels/level001.json");
   level["humanCount"] = static_cast<int>(level["cars"].size()) * 2;
-  std::ofstream(assets / "levels/level01.json") << level.dump(2);
+  std::ofstream(assets / "levels/level001.json") << level.dump(2);
   RunResult plain = Crumbleway("--validate --levels-to 0 --assets " + assets.string());
   EXPECT_EQ(plain.code, 0) << plain.out;
   RunResult strict = Crumbleway("--validate --levels-to 0 --require-stars 3 --assets " + assets.string());
@@ -223,7 +223,7 @@ TEST(Validator, RequiringStarsFailsALevelWonWithoutEveryHuman) {
 std::filesystem::path SixCarsThreeHumans(const cwtest::TempDir& dir) {
   const std::filesystem::path assets = dir.path() / "assets";
   std::filesystem::copy(CW_DEFAULT_ASSETS_DIR, assets, std::filesystem::copy_options::recursive);
-  json level = ReadJson(assets / "levels/level01.json");
+  json level = ReadJson(assets / "levels/level001.json");
   level["tiles"] = json::array();
   for (int i = 0; i < 6; ++i) level["tiles"].push_back("templates/tile_simple.json");
   level["cars"] = json::array();
@@ -231,7 +231,7 @@ std::filesystem::path SixCarsThreeHumans(const cwtest::TempDir& dir) {
     for (const char* c : {"templates/car_sedan.json", "templates/car_compact.json", "templates/car_van.json"})
       level["cars"].push_back(c);
   level["humanCount"] = 3;
-  std::ofstream(assets / "levels/level01.json") << level.dump(2);
+  std::ofstream(assets / "levels/level001.json") << level.dump(2);
   return assets;
 }
 

@@ -37,7 +37,7 @@ struct KindLevel : ::testing::Test {
     fs::copy(CW_DEFAULT_ASSETS_DIR, assets.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     std::string list;
     for (const std::string& t : tiles) list += (list.empty() ? "\"" : ", \"") + ("templates/" + t + ".json") + "\"";
-    assets.Write("levels/level01.json", R"({"humanCount": 1, "cars": [], "tiles": [)" + list +
+    assets.Write("levels/level001.json", R"({"humanCount": 1, "cars": [], "tiles": [)" + list +
                                             R"(], "location": "zones/meadow.json"})");
     // Nothing on the road but the vehicle: no cars placed by hand.
     {
