@@ -55,9 +55,11 @@ class Scene {
   }
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-    ForEachObject([&](GameObject& o) {
+    // Only reads the tree, so it walks the lists in place rather than copies of them.
+    auto take = [&](GameObject& o) {
       if (!o.isDestroying() && (includeInactive || o.activeInHierarchy())) o.GetComponents(out);
-    });
+    };
+    for (GameObject* r : roots_) ReadTree(r, take);
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
@@ -102,6 +104,11 @@ class Scene {
   static void VisitTree(GameObject* o, F& f) {
     f(*o);
     for (Transform* c : std::vector<Transform*>(o->transform().children())) VisitTree(&c->gameObject(), f);
+  }
+  template <class F>
+  static void ReadTree(GameObject* o, F& f) {
+    f(*o);
+    for (Transform* c : o->transform().children()) ReadTree(&c->gameObject(), f);
   }
   void RunHooks(int list, void (Component::*hook)(), std::string_view name);
   void AddHooks(Component& c);

@@ -61,12 +61,13 @@ struct Case {
 };
 
 // The fullest level (every tile kind), and levels that between them hold each kind. The zero
-// goal is not met yet: the ceilings hold what remains (pools still growing to their peak,
-// activation of pooled props, Bullet's pair cache) from coming back up.
+// goal is not met yet: the ceilings hold what remains (colliders made anew when a chess plate or
+// a pooled prop switches on, pools still growing to their peak, culling slabs filling) from coming
+// back up. Measured 3.50, 10.29 and 1.36.
 const Case kCases[] = {
-    {"fullest (last level)", 23, 12},
-    {"chess, dance, conveyor", 16, 12},
-    {"trampoline, reel, rotor, train", 17, 12},
+    {"fullest (last level)", 23, 4},
+    {"chess, dance, conveyor", 16, 11},
+    {"trampoline, reel, rotor, train", 17, 2},
 };
 
 class Allocations : public ::testing::TestWithParam<Case> {};
