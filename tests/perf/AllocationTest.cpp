@@ -63,11 +63,11 @@ struct Case {
 // The fullest level (every tile kind), and levels that between them hold each kind. The zero
 // goal is not met yet: the ceilings hold what remains (colliders made anew when a chess plate or
 // a pooled prop switches on, pools still growing to their peak, culling slabs filling) from coming
-// back up. Measured 3.50, 10.29 and 1.36.
+// back up. Measured 1.14, 1.36 and 0.44.
 const Case kCases[] = {
-    {"fullest (last level)", 23, 4},
-    {"chess, dance, conveyor", 16, 11},
-    {"trampoline, reel, rotor, train", 17, 2},
+    {"fullest (last level)", 23, 1.5},
+    {"chess, dance, conveyor", 16, 1.5},
+    {"trampoline, reel, rotor, train", 17, 0.5},
 };
 
 class Allocations : public ::testing::TestWithParam<Case> {};
