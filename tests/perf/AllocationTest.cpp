@@ -61,12 +61,12 @@ struct Case {
 };
 
 // The fullest level (every tile kind), and levels that between them hold each kind. The zero
-// goal is not met yet: the ceilings hold what remains (colliders made anew when a chess plate or
-// a pooled prop switches on, pools still growing to their peak, culling slabs filling) from coming
-// back up. Measured 1.14, 1.36 and 0.44.
+// goal is not met yet: the ceilings hold what remains (pools still growing to their peak: new
+// instances of props and effects, culling slabs filling) from coming back up. Measured 0.34, 0.16
+// and 0.44.
 const Case kCases[] = {
-    {"fullest (last level)", 23, 1.5},
-    {"chess, dance, conveyor", 16, 1.5},
+    {"fullest (last level)", 23, 0.5},
+    {"chess, dance, conveyor", 16, 0.25},
     {"trampoline, reel, rotor, train", 17, 0.5},
 };
 
