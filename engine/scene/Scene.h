@@ -115,7 +115,6 @@ class Scene {
   void RemoveHooks(Component& c);
   void Compact(int list);
   void StopComponent(Component& c);
-  static std::vector<Ref<Component>> Snapshot(const GameObject& o);
 
   // Working room of RefreshActivation, one per depth (a hook may switch objects itself), kept so
   // that switching objects in steady play allocates nothing.
@@ -125,6 +124,14 @@ class Scene {
   };
   std::vector<std::unique_ptr<ActivationRoom>> activationRooms_;
   size_t activationDepth_ = 0;
+  // The same for DestroyImmediate.
+  struct DestroyRoom {
+    std::vector<GameObject*> tree;
+    std::vector<Ref<Component>> snapshot;
+    std::vector<Component*> comps;
+  };
+  std::vector<std::unique_ptr<DestroyRoom>> destroyRooms_;
+  size_t destroyDepth_ = 0;
 
   Engine& engine_;
   std::string name_;
