@@ -76,7 +76,8 @@ void Scene::OnParentChanged(GameObject& o) { RefreshActivation(o); }
 
 size_t Scene::objectCount() const {
   size_t n = 0;
-  ForEachObject([&](GameObject&) { ++n; });
+  auto count = [&](GameObject&) { ++n; };
+  for (GameObject* r : roots_) ReadTree(r, count);
   return n;
 }
 
