@@ -1,5 +1,6 @@
 #include "engine/anim/Animator.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/AnimationClip.h"
@@ -90,6 +91,14 @@ void Animator::Enter(int state) {
   targetRefs_.clear();
   const auto& clip = controller->states[static_cast<size_t>(state)].clip;
   if (!clip) return;
+  // Room for the state with the most tracks, taken at the first entry: later ones take none.
+  size_t most = 0;
+  for (const auto& s : controller->states)
+    if (s.clip) most = std::max(most, s.clip->tracks.size());
+  if (targetRefs_.capacity() < most) {
+    targetRefs_.reserve(most);
+    targets_.reserve(most);
+  }
   for (const ClipTrack& t : clip->tracks) {
     Transform* tr = t.path.empty() ? &transform() : transform().Find(t.path);
     if (!tr) Log::Warn("animation on \"" + gameObject().name() + "\": no child \"" + t.path + "\"");

@@ -191,6 +191,8 @@ void ParticleEffect::Awake() {
   rng_ = *nextSeed;
   *nextSeed = *nextSeed * 1664525u + 1013904223u;
   if (rng_ == 0) rng_ = 1;
+  // Room for the most particles the effect holds, taken when it is made rather than mid-play.
+  particles_.reserve(static_cast<size_t>(std::max(maxParticles, 0)));
   MeshFilter* filter = GetComponent<MeshFilter>();
   if (!filter) filter = &gameObject().AddComponent<MeshFilter>();
   MeshRenderer* renderer = GetComponent<MeshRenderer>();

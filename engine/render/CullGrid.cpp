@@ -112,6 +112,12 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
                     std::vector<MeshRenderer*>& visible) {
   ++frame_;
   visited_ = 0;
+  // Room for every renderer at once, so a view that widens as the road goes by takes none mid-play.
+  if (visible.capacity() < size()) {
+    visible.reserve(size());
+    lastVisible_.reserve(size());
+    changedMesh_.reserve(size());
+  }
   visible.clear();
   for (MeshRenderer* r : lastVisible_) r->visible_ = false;
   lastVisible_.clear();

@@ -76,7 +76,8 @@ void Scene::OnParentChanged(GameObject& o) { RefreshActivation(o); }
 
 size_t Scene::objectCount() const {
   size_t n = 0;
-  ForEachObject([&](GameObject&) { ++n; });
+  auto count = [&](GameObject&) { ++n; };
+  for (GameObject* r : roots_) ReadTree(r, count);
   return n;
 }
 
@@ -181,13 +182,6 @@ void Scene::DisableNow(Component& c) {
   c.enabledEffective_ = false;
   RemoveHooks(c);
   CallSafely(c, &Component::OnDisable, "OnDisable");
-}
-
-std::vector<Ref<Component>> Scene::Snapshot(const GameObject& o) {
-  std::vector<Ref<Component>> out;
-  out.reserve(o.components_.size());
-  for (auto& c : o.components_) out.emplace_back(c.get());
-  return out;
 }
 
 void Scene::StopComponent(Component& c) {
@@ -296,22 +290,32 @@ void Scene::DestroyImmediate(Component* c) {
 
 void Scene::DestroyImmediate(GameObject* object) {
   if (!object || object->destroying_) return;
-  std::vector<GameObject*> tree;
+  // Working room kept per depth (an OnDestroy may destroy objects itself), so that a level's
+  // unload, one root at a time, does not allocate for every object it takes down.
+  if (destroyDepth_ == destroyRooms_.size()) destroyRooms_.push_back(std::make_unique<DestroyRoom>());
+  DestroyRoom& room = *destroyRooms_[destroyDepth_++];
+  std::vector<GameObject*>& tree = room.tree;
+  tree.clear();
   auto collect = [&](GameObject& o) { tree.push_back(&o); };
-  VisitTree(object, collect);
+  ReadTree(object, collect);
   // Disable hooks of the whole subtree first, while it still reads as whole.
-  for (GameObject* o : tree)
-    for (Ref<Component>& r : Snapshot(*o))
+  std::vector<Ref<Component>>& snapshot = room.snapshot;
+  for (GameObject* o : tree) {
+    snapshot.clear();
+    for (auto& c : o->components_) snapshot.emplace_back(c.get());
+    for (Ref<Component>& r : snapshot)
       if (Component* c = r.Get()) {
         StopComponent(*c);
         if (c->enabledEffective_) DisableNow(*c);
       }
+  }
   for (GameObject* o : tree) {
     o->destroying_ = true;
     o->activeInHierarchy_ = false;
   }
+  std::vector<Component*>& comps = room.comps;
   for (GameObject* o : tree) {
-    std::vector<Component*> comps;
+    comps.clear();
     for (auto& c : o->components_) comps.push_back(c.get());
     for (Component* c : comps) {
       c->destroying_ = true;
@@ -320,6 +324,7 @@ void Scene::DestroyImmediate(GameObject* object) {
       if (c->awoken_) CallSafely(*c, &Component::OnDestroy, "OnDestroy");
     }
   }
+  --destroyDepth_;
   if (Transform* p = object->transform_.parent_) {
     auto& sib = p->children_;
     sib.erase(std::find(sib.begin(), sib.end(), &object->transform_));

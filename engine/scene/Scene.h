@@ -55,9 +55,11 @@ class Scene {
   }
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
-    ForEachObject([&](GameObject& o) {
+    // Only reads the tree, so it walks the lists in place rather than copies of them.
+    auto take = [&](GameObject& o) {
       if (!o.isDestroying() && (includeInactive || o.activeInHierarchy())) o.GetComponents(out);
-    });
+    };
+    for (GameObject* r : roots_) ReadTree(r, take);
   }
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
@@ -103,12 +105,16 @@ class Scene {
     f(*o);
     for (Transform* c : std::vector<Transform*>(o->transform().children())) VisitTree(&c->gameObject(), f);
   }
+  template <class F>
+  static void ReadTree(GameObject* o, F& f) {
+    f(*o);
+    for (Transform* c : o->transform().children()) ReadTree(&c->gameObject(), f);
+  }
   void RunHooks(int list, void (Component::*hook)(), std::string_view name);
   void AddHooks(Component& c);
   void RemoveHooks(Component& c);
   void Compact(int list);
   void StopComponent(Component& c);
-  static std::vector<Ref<Component>> Snapshot(const GameObject& o);
 
   // Working room of RefreshActivation, one per depth (a hook may switch objects itself), kept so
   // that switching objects in steady play allocates nothing.
@@ -118,6 +124,14 @@ class Scene {
   };
   std::vector<std::unique_ptr<ActivationRoom>> activationRooms_;
   size_t activationDepth_ = 0;
+  // The same for DestroyImmediate.
+  struct DestroyRoom {
+    std::vector<GameObject*> tree;
+    std::vector<Ref<Component>> snapshot;
+    std::vector<Component*> comps;
+  };
+  std::vector<std::unique_ptr<DestroyRoom>> destroyRooms_;
+  size_t destroyDepth_ = 0;
 
   Engine& engine_;
   std::string name_;

@@ -133,14 +133,20 @@ void DanceBridge::BreakExtent() {
 
 void DanceBridge::PaintDance() const {
   if (danceMaterials.empty()) return;
-  for (DanceBridge* bridge : instances())
-    for (const Ref<MeshRenderer>& pad : bridge->dancePads)
-      if (MeshRenderer* r = pad.Get())
-        if (std::shared_ptr<Material> m = ExtensionMethods::Random(danceMaterials)) r->SetSharedMaterial(m);
+  // The kept list itself, not the copy instances() hands out: painting runs all through play.
+  Prune();
+  for (const Ref<DanceBridge>& each : *s_instances)
+    if (DanceBridge* bridge = each.Get())
+      for (const Ref<MeshRenderer>& pad : bridge->dancePads)
+        if (MeshRenderer* r = pad.Get())
+          if (std::shared_ptr<Material> m = ExtensionMethods::Random(danceMaterials)) r->SetSharedMaterial(m);
 }
 
 void DanceBridge::PaintWay() const {
-  for (DanceBridge* bridge : instances()) {
+  Prune();
+  for (const Ref<DanceBridge>& each : *s_instances) {
+    DanceBridge* bridge = each.Get();
+    if (!bridge) continue;
     if (wrongMaterial)
       for (const Ref<MeshRenderer>& pad : bridge->dancePads)
         if (MeshRenderer* r = pad.Get()) r->SetSharedMaterial(wrongMaterial);

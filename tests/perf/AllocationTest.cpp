@@ -61,12 +61,13 @@ struct Case {
 };
 
 // The fullest level (every tile kind), and levels that between them hold each kind. The zero
-// goal is not met yet: the ceilings hold what remains (pools still growing to their peak,
-// activation of pooled props, Bullet's pair cache) from coming back up.
+// goal is not met yet: the ceilings hold what remains (pools still growing to their peak: new
+// instances of props and effects, culling slabs filling) from coming back up. Measured 0.34, 0.16
+// and 0.44.
 const Case kCases[] = {
-    {"fullest (last level)", 23, 12},
-    {"chess, dance, conveyor", 16, 12},
-    {"trampoline, reel, rotor, train", 17, 12},
+    {"fullest (last level)", 23, 0.5},
+    {"chess, dance, conveyor", 16, 0.25},
+    {"trampoline, reel, rotor, train", 17, 0.5},
 };
 
 class Allocations : public ::testing::TestWithParam<Case> {};

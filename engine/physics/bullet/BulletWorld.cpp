@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "engine/physics/bullet/BulletMemory.h"
+
 namespace cw::bullet {
 namespace {
 
@@ -71,6 +73,8 @@ class BulletWorld::Motion : public btMotionState {
 };
 
 BulletWorld::BulletWorld() {
+  // Names the free lists here so that the linker keeps them and their installation before main.
+  static_cast<void>(BulletMemory::installed());
   // Pools large enough for a full level's contacts: past them Bullet allocates each new pair.
   btDefaultCollisionConstructionInfo info;
   info.m_defaultMaxPersistentManifoldPoolSize = kContactPool;

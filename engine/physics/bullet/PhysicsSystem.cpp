@@ -97,12 +97,26 @@ void PhysicsSystem::Unwatch(GameObject& o) {
 void PhysicsSystem::Register(Collider& c) {
   if (c.proxy_) return;
   quiet_ = false;
-  auto cp = std::make_unique<ColliderProxy>();
+  std::unique_ptr<ColliderProxy> cp;
+  if (spareColliders_.empty()) {
+    cp = std::make_unique<ColliderProxy>();
+  } else {
+    cp = std::move(spareColliders_.back());
+    spareColliders_.pop_back();
+  }
   cp->collider = &c;
   cp->id = nextId_++;
   cp->slot = colliders_.size();
   c.proxy_ = cp.get();
-  byId_[cp->id] = Ref<Collider>(&c);
+  if (spareIds_.empty()) {
+    byId_[cp->id] = Ref<Collider>(&c);
+  } else {
+    auto node = std::move(spareIds_.back());
+    spareIds_.pop_back();
+    node.key() = cp->id;
+    node.mapped() = Ref<Collider>(&c);
+    byId_.insert(std::move(node));
+  }
   Queue(*cp);
   colliders_.push_back(std::move(cp));
   Watch(c.gameObject());
@@ -121,11 +135,17 @@ void PhysicsSystem::Unregister(Collider& c) {
   size_t slot = cp->slot;
   std::swap(colliders_[slot], colliders_.back());
   colliders_[slot]->slot = slot;
-  colliders_.pop_back();  // destroys the proxy
+  std::unique_ptr<ColliderProxy> gone = std::move(colliders_.back());
+  colliders_.pop_back();
+  *gone = ColliderProxy();
+  spareColliders_.push_back(std::move(gone));
   Unwatch(c.gameObject());
   // The collider still exists (its OnDisable is running): the other side hears it leave now.
   if (!quiet_) Dispatch(exited, Event::Exit);
-  byId_.erase(id);
+  if (auto node = byId_.extract(id)) {
+    node.mapped() = Ref<Collider>();
+    spareIds_.push_back(std::move(node));
+  }
 }
 
 void PhysicsSystem::Register(Rigidbody& rb) {
@@ -236,7 +256,11 @@ void PhysicsSystem::RemoveSingle(ColliderProxy& cp) {
   }
   SetAttachedBody(cp, nullptr);
   if (cp.owner == cp.single.get()) cp.owner = nullptr;
-  cp.single.reset();
+  std::vector<ColliderProxy*> children = std::move(cp.single->children);
+  children.clear();
+  *cp.single = BodyProxy();
+  cp.single->children = std::move(children);
+  spareSingles_.push_back(std::move(cp.single));
 }
 
 void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, BodyProxy* attached) {
@@ -246,9 +270,15 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
   if (cp.single && cp.single->kind != kind) RemoveSingle(cp);
   if (!cp.single) {
     ShapeBuilder::Build(cp, g, false);
-    auto bp = std::make_unique<BodyProxy>();
+    std::unique_ptr<BodyProxy> bp;
+    if (spareSingles_.empty()) {
+      bp = std::make_unique<BodyProxy>();
+    } else {
+      bp = std::move(spareSingles_.back());
+      spareSingles_.pop_back();
+    }
     bp->kind = kind;
-    bp->children = {&cp};
+    bp->children.assign(1, &cp);
     bp->layer = layer;
     bp->object = std::make_unique<btCollisionObject>();
     bp->object->setCollisionShape(cp.shape.get());

@@ -84,6 +84,11 @@ class PhysicsSystem : public GameObject::Watcher {
   std::vector<BodyProxy*> targets_;  // bodies with a MovePosition/MoveRotation pending
   std::vector<BodyProxy*> moved_;    // bodies the last world step moved
   std::unordered_map<uint64_t, Ref<Collider>> byId_;
+  // Records of colliders switched off, emptied and kept with their room for the next switch-on,
+  // so that plates and props switching on and off in play take nothing from the heap.
+  std::vector<std::unique_ptr<ColliderProxy>> spareColliders_;
+  std::vector<std::unique_ptr<BodyProxy>> spareSingles_;
+  std::vector<std::unordered_map<uint64_t, Ref<Collider>>::node_type> spareIds_;
   TriggerPairSet pairs_;
   std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching_;
   // Room kept from step to step, so that a steady step allocates nothing.
