@@ -145,7 +145,7 @@ TEST(Generate, AFixedSeedWritesTheSameLevelsEachWonWithEveryHumanAndLostIdle) {
   ASSERT_EQ(second.code, 0) << second.out;
   std::vector<std::filesystem::path> records;
   for (int i = 1; i <= 3; ++i) {
-    const std::string name = "level0" + std::to_string(i) + ".json";
+    const std::string name = "level00" + std::to_string(i) + ".json";
     SCOPED_TRACE(name);
     ASSERT_TRUE(std::filesystem::is_regular_file(a / name)) << first.out;
     EXPECT_EQ(Text(a / name), Text(b / name));
