@@ -17,12 +17,7 @@ using cwtest::Crumbleway;
 using cwtest::RunResult;
 using nlohmann::json;
 
-json ReadJson(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream text;
-  text << in.rdbuf();
-  return json::parse(text.str(), nullptr, true, true);
-}
+using cwtest::ReadJson;
 
 // The catalogue as the level scene lists it.
 size_t CatalogueSize(const std::filesystem::path& assets) {

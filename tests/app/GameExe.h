@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,14 @@ struct RunResult {
   std::string out;
   nlohmann::json last;  // the closing JSON line
 };
+
+// A JSON file the game writes or reads (comments allowed, as in its data).
+inline nlohmann::json ReadJson(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  std::stringstream text;
+  text << in.rdbuf();
+  return nlohmann::json::parse(text.str(), nullptr, true, true);
+}
 
 // A bounded run: a run that hangs (a FIFO waited on) fails with status 124, not forever.
 inline RunResult Crumbleway(const std::string& args) {

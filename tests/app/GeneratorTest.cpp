@@ -22,12 +22,7 @@ using cwtest::Crumbleway;
 using cwtest::RunResult;
 using nlohmann::json;
 
-json ReadJson(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream text;
-  text << in.rdbuf();
-  return json::parse(text.str(), nullptr, true, true);
-}
+using cwtest::ReadJson;
 
 std::string Text(const std::filesystem::path& p) {
   std::ifstream in(p);

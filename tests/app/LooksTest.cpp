@@ -114,12 +114,7 @@ double RowJitter(const Picture& p, const Box& b) {
   return d / double(rows.size() - 1);
 }
 
-nlohmann::json ReadJson(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return nlohmann::json::parse(s.str(), nullptr, true, true);
-}
+using cwtest::ReadJson;
 
 struct Sight {
   std::string name;  // "canyon by night"

@@ -12,7 +12,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
-import { chromiumOptions, pageDir, servePage } from "./serve.mjs";
+import { chromiumOptions, pageDir, servePage, waitFor } from "./serve.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
 const viewport = { width: 360, height: 640 };
@@ -27,17 +27,6 @@ after(async () => {
 });
 
 const phone = () => browser.newContext({ viewport, deviceScaleFactor: pixelRatio, hasTouch: true, isMobile: true });
-
-async function waitFor(page, holds, what, seconds = 60) {
-  const end = Date.now() + seconds * 1000;
-  let last = null;
-  for (;;) {
-    last = await page.evaluate(() => (window.crumbleway && window.crumbleway.ready ? window.crumbleway.state() : null));
-    if (last && holds(last)) return last;
-    if (Date.now() > end) assert.fail(`waited ${seconds} s for ${what}; the game's state: ${JSON.stringify(last)}`);
-    await page.waitForTimeout(100);
-  }
-}
 
 async function open(context, origin, query = "") {
   const page = await context.newPage();

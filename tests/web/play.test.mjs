@@ -8,7 +8,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { chromium } from "playwright-core";
-import { chromiumOptions, servePage } from "./serve.mjs";
+import { chromiumOptions, servePage, waitFor } from "./serve.mjs";
 
 const viewport = { width: 360, height: 640 };
 const pixelRatio = 1.5; // a drawing buffer of 540 x 960, the native window's size
@@ -61,17 +61,6 @@ function seedStorage(context, name, value) {
 
 const state = (page) => page.evaluate(() => window.crumbleway.state());
 
-// Polls the game's state until `holds` is true of it; a bound, not a measurement.
-async function waitFor(page, holds, what, seconds = 60) {
-  const end = Date.now() + seconds * 1000;
-  let last = null;
-  for (;;) {
-    last = await page.evaluate(() => (window.crumbleway && window.crumbleway.ready ? window.crumbleway.state() : null));
-    if (last && holds(last)) return last;
-    if (Date.now() > end) assert.fail(`waited ${seconds} s for ${what}; the game's state: ${JSON.stringify(last)}`);
-    await page.waitForTimeout(100);
-  }
-}
 
 // Taps the start screen and waits until the vehicle is the player's to steer.
 async function play(page, tap = () => page.touchscreen.tap(viewport.width / 2, viewport.height / 2)) {

@@ -1,5 +1,6 @@
 // The built page served on this machine's loopback address, for the tests and the benchmark, by
 // the same server scripts/play-web runs.
+import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -28,4 +29,16 @@ export function chromiumOptions() {
   const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--ignore-gpu-blocklist"];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox"); // Chromium's sandbox refuses root
   return { executablePath: process.env.CW_CHROMIUM ?? "/usr/bin/chromium", headless: true, args };
+}
+
+// Polls the game's state until `holds` is true of it; a bound, not a measurement.
+export async function waitFor(page, holds, what, seconds = 60) {
+  const end = Date.now() + seconds * 1000;
+  let last = null;
+  for (;;) {
+    last = await page.evaluate(() => (window.crumbleway && window.crumbleway.ready ? window.crumbleway.state() : null));
+    if (last && holds(last)) return last;
+    if (Date.now() > end) assert.fail(`waited ${seconds} s for ${what}; the game's state: ${JSON.stringify(last)}`);
+    await page.waitForTimeout(100);
+  }
 }
