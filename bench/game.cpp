@@ -25,40 +25,10 @@
 #include "game/level/LevelManager.h"
 #include "game/road/Road.h"
 #include "game/vehicle/PlayerController.h"
+// Every heap allocation of this program is counted, for the allocation goal.
+#include "tests/AllocationCounter.h"
 
 using namespace cw;
-
-// Every heap allocation of this program is counted, for the allocation goal.
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-static long long gAllocations = 0;
-extern "C" void* malloc(size_t n) {
-  ++gAllocations;
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t a, size_t b) {
-  ++gAllocations;
-  return __libc_calloc(a, b);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  ++gAllocations;
-  return __libc_realloc(p, n);
-}
-extern "C" int posix_memalign(void** p, size_t a, size_t n) {
-  ++gAllocations;
-  *p = __libc_memalign(a, n);
-  return *p ? 0 : 12;
-}
-extern "C" void* aligned_alloc(size_t a, size_t n) {
-  ++gAllocations;
-  return __libc_memalign(a, n);
-}
-extern "C" void free(void* p) { __libc_free(p); }
 
 namespace {
 
@@ -246,12 +216,12 @@ void BM_Goals(benchmark::State& state) {
     for (int i = 0; i < kFrames && e->scenesLoaded() == 1; ++i) {
       pilot.BeforeFrame(*e, *Input::script());
       const double p0 = physics->stepMsTotal();
-      const long long a0 = gAllocations;
+      const long long a0 = cwtest::allocationCount.load();
       const auto t0 = std::chrono::steady_clock::now();
       e->Frame();
       frameMs += Ms(t0);
       physicsMs += physics->stepMsTotal() - p0;
-      if (i >= 120 && i < 420) allocs += gAllocations - a0;
+      if (i >= 120 && i < 420) allocs += cwtest::allocationCount.load() - a0;
     }
     e.reset();
     state.counters["frameMs"] = frameMs / kFrames;

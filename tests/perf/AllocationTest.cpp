@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "AllocationCounter.h"
 #include "TestSupport.h"
 #include "engine/Engine.h"
 #include "engine/input/Input.h"
@@ -15,42 +16,6 @@
 #include "engine/platform/Platform.h"
 #include "engine/store/Store.h"
 #include "game/autopilot/Autopilot.h"
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-namespace {
-std::atomic<long long> allocations{0};
-}  // namespace
-
-// Every allocation of the process goes through these (operator new calls malloc).
-extern "C" void* malloc(size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(n);
-}
-extern "C" void* calloc(size_t a, size_t b) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(a, b);
-}
-extern "C" void* realloc(void* p, size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, n);
-}
-extern "C" int posix_memalign(void** p, size_t a, size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  *p = __libc_memalign(a, n);
-  return *p ? 0 : 12;  // ENOMEM
-}
-extern "C" void* aligned_alloc(size_t a, size_t n) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_memalign(a, n);
-}
-extern "C" void free(void* p) { __libc_free(p); }
 
 namespace {
 
@@ -99,10 +64,10 @@ TEST_P(Allocations, SteadyFramesWithTheAutopilotAllocateNoMoreThanTheirCeiling) 
     }
   };
   play(120);  // start-up: the level's first drive, pools filling
-  const long long before = allocations.load();
+  const long long before = cwtest::allocationCount.load();
   constexpr int kFrames = 300;
   play(kFrames);
-  const double perFrame = static_cast<double>(allocations.load() - before) / kFrames;
+  const double perFrame = static_cast<double>(cwtest::allocationCount.load() - before) / kFrames;
   RecordProperty("allocationsPerFrame", std::to_string(perFrame));
   std::printf("%s: %.2f allocations per frame\n", c.name, perFrame);
   EXPECT_LE(perFrame, c.perFrameAtMost);
