@@ -8,6 +8,9 @@
 
 #include "TestSupport.h"
 #include "app/RunStats.h"
+#include "engine/core/Math.h"
+#include "engine/input/Input.h"
+#include "engine/input/ScriptedInput.h"
 #include "engine/physics/PhysicsModule.h"
 #include "engine/platform/Platform.h"
 
@@ -34,6 +37,23 @@ struct RealLevelFixture : ::testing::Test {
     engine->AddModule(std::make_unique<cw::RunStats>());
     ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;
+  }
+
+  // The player's input, as the window would give it.
+  cw::ScriptedInput& in() { return *cw::Input::script(); }
+  // A quick tap at a screen point: down for one frame, up the next.
+  void Tap(cw::Vec2 at) {
+    in().Press(at);
+    engine->Frame();
+    in().Release(at);
+    engine->Frame();
+  }
+  // Frames until `done` holds, at most `limit`; the number run.
+  template <class F>
+  int FramesUntil(F done, int limit) {
+    int n = 0;
+    for (; !done() && n < limit; ++n) engine->Frame();
+    return n;
   }
 };
 

@@ -25,20 +25,9 @@ using namespace cw;
 namespace {
 
 struct FirstMinute : cwtest::RealLevelFixture {
-  ScriptedInput& in() { return *Input::script(); }
   Vec2 Centre() const { return {Screen::width() * 0.5f, Screen::height() * 0.5f}; }
-  void Tap() {
-    in().Press(Centre());
-    engine->Frame();
-    in().Release(Centre());
-    engine->Frame();
-  }
-  template <class F>
-  int FramesUntil(F done, int limit) {
-    int n = 0;
-    for (; !done() && n < limit; ++n) engine->Frame();
-    return n;
-  }
+  using RealLevelFixture::Tap;
+  void Tap() { Tap(Centre()); }
   // The steering lesson on screen (hint 2's piece), or null.
   SteerGuide* Guide(bool reminder, bool includeInactive) {
     std::vector<SteerGuide*> all;

@@ -39,19 +39,6 @@ using namespace cw;
 namespace {
 
 struct LevelLoop : cwtest::RealLevelFixture {
-  ScriptedInput& in() { return *Input::script(); }
-  void Tap(Vec2 p) {
-    in().Press(p);
-    engine->Frame();
-    in().Release(p);
-    engine->Frame();
-  }
-  template <class F>
-  int FramesUntil(F done, int limit) {
-    int n = 0;
-    for (; !done() && n < limit; ++n) engine->Frame();
-    return n;
-  }
   static Vec2 OnScreen(const Component& c) {
     const RectTransform* r = c.GetComponent<RectTransform>();
     const Vec3 p = r->transform().position();
