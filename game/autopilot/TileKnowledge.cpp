@@ -99,27 +99,63 @@ void TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe, const std::f
     }
     return bestLo <= bestHi;
   };
+  // The safe stretch bounds the way; the stretch clear of what is best avoided is only where it
+  // would rather be. Both are drawn row by row, then narrowed from the far end back to what the
+  // rest can be reached from gently: the safe one first, so that keeping clear of a car never
+  // leaves the way too far aside to reach a narrow safe stretch ahead in time.
+  static std::vector<float> safeLo, safeHi;
+  safeLo.assign(static_cast<size_t>(rows), 0.0f);
+  safeHi.assign(static_cast<size_t>(rows), 0.0f);
   for (int k = 0; k < rows; ++k) {
+    const size_t i = static_cast<size_t>(k);
     const float z = std::min(z0 + kStepZ * static_cast<float>(k), z1);
     const float m = margin(z);
-    float bestLo, bestHi;
-    if (!stretch(z, m, true, bestLo, bestHi) && !stretch(z, m, false, bestLo, bestHi)) {
+    if (stretch(z, m, true, lo[i], hi[i])) {
+      // The safe stretch that holds it.
+      const float keep = near;
+      near = (lo[i] + hi[i]) * 0.5f;
+      stretch(z, m, false, safeLo[i], safeHi[i]);
+      near = keep;
+    } else if (stretch(z, m, false, safeLo[i], safeHi[i])) {
+      lo[i] = safeLo[i];
+      hi[i] = safeHi[i];
+    } else {
       route.clear();
       return;
     }
-    lo[static_cast<size_t>(k)] = bestLo;
-    hi[static_cast<size_t>(k)] = bestHi;
-    near = std::clamp(near, bestLo, bestHi);
+    near = std::clamp(near, lo[i], hi[i]);
   }
-  // From the far end back: what each z must allow for the rest to be reached gently.
-  for (int k = rows - 2; k >= 0; --k) {
+  // Where the soft stretch cannot be kept to, the safe one (narrowed first) takes over.
+  auto narrow = [&](std::vector<float>& a, std::vector<float>& b, const std::vector<float>* withinLo,
+                    const std::vector<float>* withinHi) {
+    for (int k = rows - 2; k >= 0; --k) {
+      const size_t i = static_cast<size_t>(k);
+      float a2 = std::max(a[i], a[i + 1] - kSlope * kStepZ), b2 = std::min(b[i], b[i + 1] + kSlope * kStepZ);
+      if (a2 > b2 && withinLo) {
+        a2 = std::max((*withinLo)[i], a[i + 1] - kSlope * kStepZ);
+        b2 = std::min((*withinHi)[i], b[i + 1] + kSlope * kStepZ);
+        if (a2 > b2) {
+          a2 = (*withinLo)[i];
+          b2 = (*withinHi)[i];
+        }
+      }
+      if (a2 <= b2) {
+        a[i] = a2;
+        b[i] = b2;
+      }
+    }
+  };
+  narrow(safeLo, safeHi, nullptr, nullptr);
+  for (int k = 0; k < rows; ++k) {
     const size_t i = static_cast<size_t>(k);
-    const float lo2 = std::max(lo[i], lo[i + 1] - kSlope * kStepZ), hi2 = std::min(hi[i], hi[i + 1] + kSlope * kStepZ);
-    if (lo2 <= hi2) {
-      lo[i] = lo2;
-      hi[i] = hi2;
+    lo[i] = std::max(lo[i], safeLo[i]);
+    hi[i] = std::min(hi[i], safeHi[i]);
+    if (lo[i] > hi[i]) {
+      lo[i] = safeLo[i];
+      hi[i] = safeHi[i];
     }
   }
+  narrow(lo, hi, &safeLo, &safeHi);
   for (int k = 0; k < rows; ++k) {
     const size_t i = static_cast<size_t>(k);
     const float z = std::min(z0 + kStepZ * static_cast<float>(k), z1);
