@@ -61,9 +61,9 @@ class TileKnowledge {
   // until the next call).
   static const std::vector<Collider*>& CollidersOf(const GameObject& tile);
   // A way from z0 to z1 through the points where `safe` holds, kept `margin(z)` inside them
-  // and within [xMin, xMax], clear of the points where `avoid` holds wherever it can be,
-  // starting at x (or as near as it can) and keeping gently to the middle of what is safe:
-  // points (x, z) every half unit along z. Empty when there is no way.
+  // and within [xMin, xMax], clear of the points where `avoid` holds wherever that still leaves
+  // the safe points ahead in reach, starting at x (or as near as it can) and keeping gently to
+  // the middle of what is safe: points (x, z) every half unit along z. Empty when there is no way.
   static std::vector<Vec2> Corridor(const std::function<bool(Vec2)>& safe, const std::function<bool(Vec2)>& avoid,
                                     const std::function<float(float)>& margin, float z0, float z1, float xMin,
                                     float xMax, float x);
