@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 
 #include <stb_easy_font.h>
 
@@ -208,37 +209,57 @@ void GlBackend::UploadInstances() {
   }
 }
 
-void GlBackend::Collect(const std::vector<const DrawItem*>& items, bool sortedByState, const RenderFrame& f,
+void GlBackend::Collect(const std::vector<const DrawItem*>& items, bool opaque, const RenderFrame& f,
                         std::vector<Batch>& out) {
-  // The stream batch in `out` that takes this draw state's small meshes, while it may grow.
   constexpr size_t kNone = SIZE_MAX;
-  size_t open = kNone;
+  constexpr float kFar = std::numeric_limits<float>::max();
+  size_t open = kNone;  // the stream batch in `out` taking this draw state's small meshes
+  const Vec3 eye = f.camera.position, fwd = f.camera.forward();
+  const auto depthOf = [&eye, &fwd](const DrawItem& it) {
+    return glm::dot(Vec3(it.model * Vec4(it.mesh->bounds().center, 1.0f)) - eye, fwd);
+  };
+  // Opaque ones go into the stream near to far, so that the depth test spares the pixels they
+  // hide; transparent ones in their far-to-near order.
+  const auto close = [&] {
+    if (open == kNone) return;
+    if (opaque) std::stable_sort(streamed_.begin(), streamed_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [depth, it] : streamed_) {
+      const Material& m = MaterialOf(*it);
+      stream_.Append(*it->mesh, it->model, m.color(), m.vertexColors);
+    }
+    streamed_.clear();
+    out[open].count = static_cast<GLsizei>(stream_.indexCount() - out[open].first);
+    open = kNone;
+  };
   for (size_t i = 0; i < items.size();) {
     const DrawItem& first = *items[i];
     const Material& m = MaterialOf(first);
     size_t end = i + 1;
     while (end < items.size() && items[end]->mesh == first.mesh && &MaterialOf(*items[end]) == &m) ++end;
-    // Sorted, a state's items are all together; in draw order, only a stream batch at the end grows.
-    if (open != kNone && (!SameDrawState(*out[open].material, m) || (!sortedByState && open + 1 != out.size())))
-      open = kNone;
-    const bool toStream = f.instancing && ColorFoldsIntoVertices(m) && GlDynamicBatch::Fits(*first.mesh, end - i);
-    if (toStream) {
+    // Opaque, a draw state's items are all together; in draw order only the last batch may grow.
+    if (open != kNone && (!SameDrawState(*out[open].material, m) || (!opaque && open + 1 != out.size()))) close();
+    if (f.instancing && ColorFoldsIntoVertices(m) && GlDynamicBatch::Fits(*first.mesh, end - i)) {
       if (open == kNone) {
         open = out.size();
-        out.push_back({nullptr, &m, stream_.indexCount(), 0});
+        out.push_back({nullptr, &m, stream_.indexCount(), 0, kFar});
       }
-      for (size_t k = i; k < end; ++k) stream_.Append(*items[k]->mesh, items[k]->model, m.color(), m.vertexColors);
-      out[open].count = static_cast<GLsizei>(stream_.indexCount() - out[open].first);
+      for (size_t k = i; k < end; ++k) {
+        const float depth = depthOf(*items[k]);
+        streamed_.emplace_back(depth, items[k]);
+        out[open].depth = std::min(out[open].depth, depth);
+      }
     } else {
       for (size_t k = i; k < end; ++k) {
         const float* p = glm::value_ptr(items[k]->model);
         instances_.insert(instances_.end(), p, p + 16);
         if (k > i && f.instancing) ++out.back().count;
-        else out.push_back({first.mesh, &m, instances_.size() / 16 - 1, 1});
+        else out.push_back({first.mesh, &m, instances_.size() / 16 - 1, 1, kFar});
+        out.back().depth = std::min(out.back().depth, depthOf(*items[k]));
       }
     }
     i = end;
   }
+  close();
 }
 
 void GlBackend::DrawBatches(const std::vector<Batch>& batches, const RenderFrame& f, bool instanced,
@@ -308,7 +329,7 @@ void GlBackend::DrawShadows(const RenderFrame& f, FrameStats& stats) {
   glDepthMask(GL_FALSE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -1.0f);
-  shadowBatch_.assign(1, {shadowQuad_.get(), &shadow, first, static_cast<GLsizei>(count)});
+  shadowBatch_.assign(1, {shadowQuad_.get(), &shadow, first, static_cast<GLsizei>(count), 0.0f});
   DrawBatches(shadowBatch_, f, true, stats);
   currentMaterial_ = nullptr;  // `shadow` dies here
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -456,6 +477,8 @@ FrameStats GlBackend::Draw(const RenderFrame& f, int width, int height) {
   opaqueBatches_.clear();
   transparentBatches_.clear();
   Collect(opaque_, true, f, opaqueBatches_);
+  // Nearest first: what they hide costs no shading.
+  std::stable_sort(opaqueBatches_.begin(), opaqueBatches_.end(), [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
   Collect(transparent_, false, f, transparentBatches_);
   UploadInstances();
   stream_.Upload();

@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/render/FrameStats.h"
@@ -48,6 +49,7 @@ class GlBackend {
     const Material* material;
     size_t first;
     GLsizei count;
+    float depth;  // of its nearest item along the view (opaque ones)
   };
   // Materials whose programs colour as "lit" does (the main colour times the vertex colour where
   // asked), so that the colour can travel in the vertices.
@@ -59,8 +61,8 @@ class GlBackend {
                          std::string& error);
   // `colorInVertices`: the material's colour is already in the vertices (the dynamic batch).
   void UseMaterial(const Material& m, const RenderFrame& f, bool colorInVertices = false);
-  void Collect(const std::vector<const DrawItem*>& items, bool sortedByState, const RenderFrame& f,
-               std::vector<Batch>& out);
+  // Batches of `items`: opaque ones sorted by draw state, transparent ones in the order drawn.
+  void Collect(const std::vector<const DrawItem*>& items, bool opaque, const RenderFrame& f, std::vector<Batch>& out);
   void DrawBatches(const std::vector<Batch>& batches, const RenderFrame& f, bool instanced, FrameStats& stats);
   void DrawShadows(const RenderFrame& f, FrameStats& stats);
   void DrawSky(const RenderFrame& f, FrameStats& stats);
@@ -86,6 +88,7 @@ class GlBackend {
   // Kept from frame to frame for their room.
   std::vector<const DrawItem*> opaque_, transparent_;
   std::vector<Batch> opaqueBatches_, transparentBatches_, shadowBatch_;
+  std::vector<std::pair<float, const DrawItem*>> streamed_;  // depth along the view, item
   GlProgram* currentProgram_ = nullptr;
   const Material* currentMaterial_ = nullptr;
   bool currentColorInVertices_ = false;
