@@ -1,15 +1,15 @@
 #pragma once
 // Draws a RenderFrame with OpenGL ES 3.0 into the current context's default framebuffer.
-// Passes, in order: the sun's shadow map (GlSunShadow), the sky, opaque meshes, transparent meshes
-// from far to near, blob shadows where
-// the sun's are not drawn, the post-processing pass (when the frame
-// has a profile the scene is drawn to a texture first), the screen mask, the text overlay.
+// Passes, in order: the sun's shadow map (GlSunShadow), the sky, opaque meshes (nearest batches
+// first), transparent meshes from far to near, blob shadows where the sun's are not drawn, the
+// post-processing pass (when the frame has a profile the scene is drawn to a texture first), the
+// screen mask, the text overlay.
 // Built-in mesh programs: "lit", "unlit", and "outline", an inverted hull pushed out by the
 // material's "_OutlineWidth" (world units) for rims around selected objects; its material
 // culls front faces and is usually transparent, so the rim can fade.
 // Draws combine: many copies of one mesh + material are one instanced call; small meshes whose
-// materials differ only in colour go into the dynamic batch's stream, one call per shared
-// state (among transparent ones only neighbours in the far-to-near order).
+// materials differ only in colour go into the dynamic batch's stream, one call per shared draw
+// state (among transparent ones, only neighbours in the far-to-near order join).
 #include <GLES3/gl3.h>
 
 #include <map>
