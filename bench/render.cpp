@@ -1,11 +1,14 @@
 // Frame cost of 2,000 identical props at 540 x 960 on the offscreen GL device (Mesa's software
-// rasteriser here), drawn instanced or one call each, against culling alone and an empty frame.
+// rasteriser here), drawn instanced or one call each, against culling alone and an empty frame;
+// and of 2,000 props of 40 sizes (a mesh each) in 8 colours (a material each), drawn combined
+// (the small meshes' stream) or one call each.
 // Each drawn frame is read back, which makes the GPU finish it inside the timing; the empty
 // frame measures that read-back and the full-screen clear.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/Engine.h"
 #include "engine/platform/Platform.h"
@@ -30,7 +33,7 @@ struct World {
   RenderModule* render = nullptr;
 };
 
-World MakeWorld(PlatformMode mode, int props) {
+World MakeWorld(PlatformMode mode, int props, bool mixed = false) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   EngineConfig config;
   config.deterministic = true;
@@ -50,15 +53,18 @@ World MakeWorld(PlatformMode mode, int props) {
   GameObject* sun = s.CreateObject("Sun");
   sun->transform().SetRotation(QuatFromEuler({50, 30, 0}));
   sun->AddComponent<Light>();
-  auto material = std::make_shared<Material>("lit");
-  material->SetColor(Color(0.3f, 0.7f, 0.3f, 1));
+  std::vector<std::shared_ptr<Material>> materials;
+  for (int i = 0; i < (mixed ? 8 : 1); ++i) {
+    materials.push_back(std::make_shared<Material>("lit"));
+    materials.back()->SetColor(Color(0.3f + 0.08f * static_cast<float>(i), 0.7f, 0.3f, 1));
+  }
   // A field of props in front of the camera, all on screen.
   for (int i = 0; i < props; ++i) {
     GameObject* o2 = s.CreateObject("Prop");
     o2->transform().SetPosition({static_cast<float>(i % 25) * 0.8f - 10.0f, 0.0f, static_cast<float>(i / 25) * 0.8f});
     o2->AddComponent<MeshFilter>().primitive = MeshPrimitive::Box;
-    o2->GetComponent<MeshFilter>()->size = Vec3(0.5f);
-    o2->AddComponent<MeshRenderer>().SetSharedMaterial(material);
+    o2->GetComponent<MeshFilter>()->size = Vec3(mixed ? 0.3f + 0.005f * static_cast<float>(i % 40) : 0.5f);
+    o2->AddComponent<MeshRenderer>().SetSharedMaterial(materials[static_cast<size_t>(i) % materials.size()]);
   }
   return w;
 }
@@ -91,6 +97,19 @@ void BM_PropsOneCallEach(benchmark::State& state) {
   RunFrames(state, w, true);
 }
 BENCHMARK(BM_PropsOneCallEach)->Unit(benchmark::kMillisecond);
+
+void BM_MixedPropsCombined(benchmark::State& state) {
+  World w = MakeWorld(PlatformMode::Screenshot, kProps, true);
+  RunFrames(state, w, true);
+}
+BENCHMARK(BM_MixedPropsCombined)->Unit(benchmark::kMillisecond);
+
+void BM_MixedPropsOneCallEach(benchmark::State& state) {
+  World w = MakeWorld(PlatformMode::Screenshot, kProps, true);
+  if (w.render) w.render->SetInstancing(false);
+  RunFrames(state, w, true);
+}
+BENCHMARK(BM_MixedPropsOneCallEach)->Unit(benchmark::kMillisecond);
 
 void BM_EmptyFrameWithReadBack(benchmark::State& state) {
   World w = MakeWorld(PlatformMode::Screenshot, 0);

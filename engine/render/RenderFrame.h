@@ -47,7 +47,7 @@ struct RenderFrame {
   std::vector<DrawItem> items;             // visible ones only
   const PostProcessProfile* post = nullptr;
   const Material* screenMask = nullptr;
-  bool instancing = true;
+  bool instancing = true;                  // draws combine (see GlBackend); false: one call per item
   std::string overlayText;                 // drawn top-left when not empty
   std::vector<RenderOverlay*> overlays;    // drawn last, in order
 };

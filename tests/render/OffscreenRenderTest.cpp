@@ -19,8 +19,10 @@
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/PostProcessVolume.h"
+#include "engine/render/Primitives.h"
 #include "engine/render/RenderModule.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/gl/GlDynamicBatch.h"
 #include "engine/render/ScreenMask.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
@@ -65,6 +67,17 @@ class OffscreenRender : public ::testing::Test {
     auto& r = o->AddComponent<MeshRenderer>();
     r.SetSharedMaterial(std::make_shared<Material>("unlit"));
     r.sharedMaterial->SetColor(color);
+    return r;
+  }
+
+  MeshRenderer& Shape(MeshPrimitive primitive, Vec3 position, Vec3 size, std::shared_ptr<Material> material) {
+    GameObject* o = engine.scene().CreateObject("shape");
+    o->transform().SetPosition(position);
+    auto& f = o->AddComponent<MeshFilter>();
+    f.primitive = primitive;
+    f.size = size;
+    auto& r = o->AddComponent<MeshRenderer>();
+    r.SetSharedMaterial(std::move(material));
     return r;
   }
 
@@ -280,6 +293,125 @@ TEST_F(OffscreenRender, AParticlesAlphaFallsOffFromItsCentreToItsEdge) {
   for (size_t i = 1; i < lum.size(); ++i) EXPECT_LT(lum[i], lum[i - 1]);
   EXPECT_LT(lum.back(), 8) << "the edge fades to nothing";
   EXPECT_LT(At(Project({0.95f, 1.95f, 0})).r, 4) << "the square's corner shows nothing";
+}
+
+std::shared_ptr<Material> MakeMaterial(const char* shader, Color color, bool transparent = false) {
+  auto m = std::make_shared<Material>(shader);
+  m->SetColor(color);
+  m->transparent = transparent;
+  return m;
+}
+
+// The draws combine (instanced copies, small meshes in one stream), or go one call per item: the
+// picture must be the same, transparent ones still blended far to near.
+TEST_F(OffscreenRender, CombinedDrawsGiveTheSamePixelsAsOneCallPerItem) {
+  GameObject* sun = engine.scene().CreateObject("sun");
+  sun->transform().SetRotation(QuatFromEuler({40, 30, 0}));
+  sun->AddComponent<Light>();
+  auto red = MakeMaterial("lit", Color(0.8f, 0.2f, 0.2f, 1));
+  auto green = MakeMaterial("lit", Color(0.2f, 0.7f, 0.3f, 1));
+  auto glowing = MakeMaterial("lit", Color(0.3f, 0.3f, 0.9f, 1));
+  glowing->SetFloat("_Emission", 0.6f);
+  auto flat = MakeMaterial("unlit", Color(0.9f, 0.8f, 0.1f, 1));
+  // Distinct small meshes (one per size) in both colours, a mirrored one, one lying on its side.
+  for (int i = 0; i < 6; ++i) {
+    const float k = static_cast<float>(i);
+    Shape(MeshPrimitive::Box, {-2.5f + k, 0.4f + 0.1f * k, 2.0f}, Vec3(0.5f + 0.05f * k), i % 2 ? red : green);
+  }
+  Shape(MeshPrimitive::Cylinder, {-1.5f, 1.6f, 3.0f}, Vec3(0.7f), glowing);
+  Shape(MeshPrimitive::Cone, {1.5f, 1.6f, 3.0f}, Vec3(0.7f), flat).transform().SetLocalScale({-1, 1, 1});
+  Shape(MeshPrimitive::Capsule, {0.0f, 1.9f, 3.5f}, Vec3(0.5f, 1, 0.5f), red).transform().SetEulerAngles({0, 0, 90});
+  // Copies of one small mesh, and more of a bigger one than the stream takes: an instanced row.
+  for (int i = 0; i < 12; ++i) Shape(MeshPrimitive::Box, {-2.75f + 0.5f * static_cast<float>(i), -0.6f, 4.0f}, Vec3(0.3f), green);
+  for (int i = 0; i < 14; ++i) Shape(MeshPrimitive::Sphere, {-3.25f + 0.5f * static_cast<float>(i), -0.1f, 4.5f}, Vec3(0.4f), red);
+  // Overlapping halves of transparent colour, far to near, each pair in one state.
+  auto veilA = MakeMaterial("unlit", Color(1, 0, 0, 0.5f), true);
+  auto veilB = MakeMaterial("unlit", Color(0, 1, 0, 0.5f), true);
+  auto veilC = MakeMaterial("unlit", Color(0, 0, 1, 0.5f), true);
+  Shape(MeshPrimitive::Box, {-0.3f, 0.8f, 0.6f}, Vec3(0.8f, 0.8f, 0.05f), veilA);
+  Shape(MeshPrimitive::Box, {0.0f, 0.9f, 0.3f}, Vec3(0.8f, 0.8f, 0.05f), veilB);
+  Shape(MeshPrimitive::Box, {0.3f, 1.0f, 0.0f}, Vec3(0.8f, 0.8f, 0.06f), veilC);
+  auto haloA = MakeMaterial("glow", Color(1, 0.9f, 0.3f, 0.8f), true);
+  auto haloB = MakeMaterial("glow", Color(0.3f, 0.9f, 1, 0.8f), true);
+  for (auto* halo : {&haloA, &haloB}) {
+    (*halo)->cull = CullMode::Off;
+    (*halo)->SetFloat("_Falloff", 2.0f);
+  }
+  Shape(MeshPrimitive::Plane, {1.2f, 0.2f, 1.4f}, Vec3(1.5f), haloA).transform().SetEulerAngles({-90, 0, 0});
+  Shape(MeshPrimitive::Plane, {1.6f, 0.3f, 1.2f}, Vec3(1.5f), haloB).transform().SetEulerAngles({-90, 0, 0});
+
+  Draw();
+  const std::vector<uint8_t> combined = pixels;
+  const int combinedCalls = render->stats().drawCalls;
+  render->SetInstancing(false);
+  Draw();
+  const int perItemCalls = render->stats().drawCalls;
+  int differing = 0, worst = 0;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const int d = std::abs(int{pixels[i]} - int{combined[i]});
+    worst = std::max(worst, d);
+    if (d > 2) ++differing;
+  }
+  EXPECT_EQ(differing, 0) << "worst channel difference " << worst;
+  EXPECT_LE(worst, 2);
+  // Lit plain, glowing and the instanced row; unlit; the veils, the halos; the sun's map.
+  EXPECT_EQ(combinedCalls, 7);
+  EXPECT_GE(perItemCalls, 40);
+}
+
+// How many calls a small scene takes: what may join, joins; what differs, splits.
+TEST_F(OffscreenRender, DrawCallsJoinWhereOnlyColourDiffers) {
+  auto a = MakeMaterial("unlit", Color(1, 0, 0, 1));
+  auto b = MakeMaterial("unlit", Color(0, 1, 0, 1));
+  auto emissive = MakeMaterial("unlit", Color(1, 0, 0, 1));
+  emissive->SetFloat("_Emission", 0.5f);
+  auto twoSided = MakeMaterial("unlit", Color(1, 0, 0, 1));
+  twoSided->cull = CullMode::Off;
+  auto seeA = MakeMaterial("unlit", Color(1, 0, 0, 0.5f), true);
+  auto seeB = MakeMaterial("unlit", Color(0, 0, 1, 0.5f), true);
+  auto seeTwoSided = MakeMaterial("unlit", Color(0, 1, 0, 0.5f), true);
+  seeTwoSided->cull = CullMode::Off;
+  std::vector<std::shared_ptr<Mesh>> box;  // distinct meshes
+  for (float s : {0.3f, 0.35f, 0.4f, 0.45f}) box.push_back(Primitives::Box(Vec3(s)));
+  const std::shared_ptr<Mesh> ball = Primitives::Sphere(Vec3(0.3f));
+  const std::shared_ptr<Mesh> bigBall = Primitives::Sphere(Vec3(0.6f), 48, 24);
+  constexpr size_t kManyBalls = 13;
+  ASSERT_LE(ball->vertexCount(), GlDynamicBatch::kMaxVertices);
+  ASSERT_GT(kManyBalls * ball->vertices().size(), GlDynamicBatch::kMaxCopyVertices);
+  ASSERT_GT(bigBall->vertexCount(), GlDynamicBatch::kMaxVertices);
+  using Place = std::pair<std::shared_ptr<Material>, std::shared_ptr<Mesh>>;
+  std::vector<Place> manyBalls(kManyBalls, Place(a, ball));
+  manyBalls.emplace_back(b, box[0]);
+  struct Row {
+    const char* name;
+    std::vector<Place> shapes;  // side by side, nearer the camera down the list
+    int calls;
+  };
+  const std::vector<Row> rows = {
+      {"distinct small meshes in two colours", {{a, box[0]}, {b, box[1]}, {a, box[2]}, {b, box[3]}}, 1},
+      {"a float property apart", {{a, box[0]}, {emissive, box[1]}}, 2},
+      {"culling apart", {{a, box[0]}, {twoSided, box[1]}}, 2},
+      {"many copies of one mesh stay one instanced call", manyBalls, 2},
+      {"a mesh too big to carry stays instanced", {{a, box[0]}, {a, bigBall}, {b, box[1]}}, 2},
+      {"transparent neighbours join", {{seeA, box[0]}, {seeB, box[1]}, {seeA, box[2]}}, 1},
+      {"an odd transparent one between keeps the order", {{seeA, box[0]}, {seeTwoSided, box[1]}, {seeB, box[2]}}, 3},
+  };
+  Draw();
+  const int empty = render->stats().drawCalls;
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    std::vector<GameObject*> made;
+    for (size_t i = 0; i < row.shapes.size(); ++i) {
+      const auto& [material, mesh] = row.shapes[i];
+      const float k = static_cast<float>(i);
+      MeshRenderer& r = Shape(MeshPrimitive::None, {-2.0f + 0.3f * k, 1.0f, 3.0f - 0.2f * k}, Vec3(1), material);
+      r.GetComponent<MeshFilter>()->SetSharedMesh(mesh);
+      made.push_back(&r.gameObject());
+    }
+    Draw();
+    EXPECT_EQ(render->stats().drawCalls - empty, row.calls);
+    for (GameObject* o : made) engine.scene().DestroyImmediate(o);
+  }
 }
 
 }  // namespace

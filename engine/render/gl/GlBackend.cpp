@@ -1,7 +1,9 @@
 #include "engine/render/gl/GlBackend.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <limits>
 
 #include <stb_easy_font.h>
 
@@ -43,6 +45,8 @@ const Material& DefaultMaterial() {
   return m;
 }
 
+const Material& MaterialOf(const DrawItem& it) { return it.material != nullptr ? *it.material : DefaultMaterial(); }
+
 }  // namespace
 
 GlBackend::GlBackend() = default;
@@ -72,6 +76,7 @@ bool GlBackend::Init(const std::string& shaderDir, std::string& error) {
   glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, 16, Offset(12));
   glBindVertexArray(0);
   shadowQuad_ = Primitives::Plane();
+  stream_.Init();
 
   for (const char* name : {"lit", "unlit", "outline", "blob_shadow", "particle", "shadow_depth"}) {
     if (!LoadProgram(name, std::string(name) + ".vert", std::string(name) + ".frag", error)) return false;
@@ -118,9 +123,18 @@ GlProgram* GlBackend::ProgramFor(const std::string& shader) {
   return programs_.at("lit").get();
 }
 
-void GlBackend::UseMaterial(const Material& m, const RenderFrame& f) {
-  if (&m == currentMaterial_) return;
+bool GlBackend::ColorFoldsIntoVertices(const Material& m) {
+  return m.shader == "lit" || m.shader == "unlit" || m.shader == "glow";
+}
+
+bool GlBackend::SameDrawState(const Material& a, const Material& b) {
+  return &a == &b || (a.shader == b.shader && a.cull == b.cull && a.transparent == b.transparent && a.floats() == b.floats());
+}
+
+void GlBackend::UseMaterial(const Material& m, const RenderFrame& f, bool colorInVertices) {
+  if (&m == currentMaterial_ && colorInVertices == currentColorInVertices_) return;
   currentMaterial_ = &m;
+  currentColorInVertices_ = colorInVertices;
   GlProgram& p = *ProgramFor(m.shader);
   if (&p != currentProgram_) {
     glUseProgram(p.id());
@@ -151,10 +165,10 @@ void GlBackend::UseMaterial(const Material& m, const RenderFrame& f) {
       SetFloat(p, "u_shadowOffset", fit.texelWorld * 1.5f);
     }
   }
-  SetColor(p, "_Color", m.color());
+  SetColor(p, "_Color", colorInVertices ? Color(1, 1, 1, 1) : m.color());
   // Unset, it would keep the value of the last material drawn with this program.
   SetFloat(p, "_Emission", m.GetFloat("_Emission"));
-  SetFloat(p, "u_vertexColors", m.vertexColors ? 1.0f : 0.0f);
+  SetFloat(p, "u_vertexColors", colorInVertices || m.vertexColors ? 1.0f : 0.0f);
   for (const auto& [name, value] : m.floats()) SetFloat(p, name, value);
   switch (m.cull) {
     case CullMode::Back: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
@@ -195,9 +209,71 @@ void GlBackend::UploadInstances() {
   }
 }
 
+void GlBackend::Collect(const std::vector<const DrawItem*>& items, bool opaque, const RenderFrame& f,
+                        std::vector<Batch>& out) {
+  constexpr size_t kNone = SIZE_MAX;
+  constexpr float kFar = std::numeric_limits<float>::max();
+  size_t open = kNone;  // the stream batch in `out` taking this draw state's small meshes
+  const Vec3 eye = f.camera.position, fwd = f.camera.forward();
+  const auto depthOf = [&eye, &fwd](const DrawItem& it) {
+    return glm::dot(Vec3(it.model * Vec4(it.mesh->bounds().center, 1.0f)) - eye, fwd);
+  };
+  // Opaque ones go into the stream near to far, so that the depth test spares the pixels they
+  // hide; transparent ones in their far-to-near order.
+  const auto close = [&] {
+    if (open == kNone) return;
+    if (opaque) std::stable_sort(streamed_.begin(), streamed_.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [depth, it] : streamed_) {
+      const Material& m = MaterialOf(*it);
+      stream_.Append(*it->mesh, it->model, m.color(), m.vertexColors);
+    }
+    streamed_.clear();
+    out[open].count = static_cast<GLsizei>(stream_.indexCount() - out[open].first);
+    open = kNone;
+  };
+  for (size_t i = 0; i < items.size();) {
+    const DrawItem& first = *items[i];
+    const Material& m = MaterialOf(first);
+    size_t end = i + 1;
+    while (end < items.size() && items[end]->mesh == first.mesh && &MaterialOf(*items[end]) == &m) ++end;
+    // Opaque, a draw state's items are all together; in draw order only the last batch may grow.
+    if (open != kNone && (!SameDrawState(*out[open].material, m) || (!opaque && open + 1 != out.size()))) close();
+    if (f.instancing && ColorFoldsIntoVertices(m) && GlDynamicBatch::Fits(*first.mesh, end - i)) {
+      if (open == kNone) {
+        open = out.size();
+        out.push_back({nullptr, &m, stream_.indexCount(), 0, kFar});
+      }
+      for (size_t k = i; k < end; ++k) {
+        const float depth = depthOf(*items[k]);
+        streamed_.emplace_back(depth, items[k]);
+        out[open].depth = std::min(out[open].depth, depth);
+      }
+    } else {
+      for (size_t k = i; k < end; ++k) {
+        const float* p = glm::value_ptr(items[k]->model);
+        instances_.insert(instances_.end(), p, p + 16);
+        if (k > i && f.instancing) ++out.back().count;
+        else out.push_back({first.mesh, &m, instances_.size() / 16 - 1, 1, kFar});
+        out.back().depth = std::min(out.back().depth, depthOf(*items[k]));
+      }
+    }
+    i = end;
+  }
+  close();
+}
+
 void GlBackend::DrawBatches(const std::vector<Batch>& batches, const RenderFrame& f, bool instanced,
                             FrameStats& stats) {
   for (const Batch& b : batches) {
+    if (b.mesh == nullptr) {
+      if (b.count == 0) continue;
+      UseMaterial(*b.material, f, true);
+      stream_.Draw(b.first, b.count);
+      ++stats.drawCalls;
+      ++stats.batches;
+      stats.triangles += b.count / 3;
+      continue;
+    }
     const GlMesh* g = meshes_.Get(*b.mesh, frame_, instanceBuffer_);
     if (g == nullptr) continue;
     UseMaterial(*b.material, f);
@@ -253,7 +329,8 @@ void GlBackend::DrawShadows(const RenderFrame& f, FrameStats& stats) {
   glDepthMask(GL_FALSE);
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(-1.0f, -1.0f);
-  DrawBatches({{shadowQuad_.get(), &shadow, first, static_cast<GLsizei>(count)}}, f, true, stats);
+  shadowBatch_.assign(1, {shadowQuad_.get(), &shadow, first, static_cast<GLsizei>(count), 0.0f});
+  DrawBatches(shadowBatch_, f, true, stats);
   currentMaterial_ = nullptr;  // `shadow` dies here
   glDisable(GL_POLYGON_OFFSET_FILL);
   glDepthMask(GL_TRUE);
@@ -371,49 +448,46 @@ FrameStats GlBackend::Draw(const RenderFrame& f, int width, int height) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   DrawSky(f, stats);
 
-  // Opaque items sorted so that equal mesh + material sit together, then transparent ones far to near.
-  std::vector<const DrawItem*> opaque, transparent;
+  // Opaque items sorted so that materials of one draw state sit together, and copies of a mesh
+  // with one material within them; then transparent ones far to near.
+  opaque_.clear();
+  transparent_.clear();
   for (const DrawItem& it : f.items) {
     if (it.mesh == nullptr) continue;
-    const Material* m = it.material != nullptr ? it.material : &DefaultMaterial();
-    (m->transparent ? transparent : opaque).push_back(&it);
+    (MaterialOf(it).transparent ? transparent_ : opaque_).push_back(&it);
   }
-  const auto mat = [](const DrawItem* it) { return it->material != nullptr ? it->material : &DefaultMaterial(); };
-  std::sort(opaque.begin(), opaque.end(), [&mat](const DrawItem* a, const DrawItem* b) {
-    if (mat(a)->shader != mat(b)->shader) return mat(a)->shader < mat(b)->shader;
-    if (mat(a) != mat(b)) return mat(a) < mat(b);
-    return a->mesh->id() < b->mesh->id();
+  std::sort(opaque_.begin(), opaque_.end(), [](const DrawItem* a, const DrawItem* b) {
+    const Material& ma = MaterialOf(*a);
+    const Material& mb = MaterialOf(*b);
+    if (&ma == &mb) return a->mesh->id() < b->mesh->id();
+    if (ma.shader != mb.shader) return ma.shader < mb.shader;
+    if (ma.cull != mb.cull) return ma.cull < mb.cull;
+    if (ma.floats() != mb.floats()) return ma.floats() < mb.floats();
+    return std::less<const Material*>()(&ma, &mb);
   });
   const Vec3 eye = f.camera.position, fwd = f.camera.forward();
   const auto depth = [&eye, &fwd](const DrawItem* it) { return glm::dot(Vec3(it->model[3]) - eye, fwd); };
-  std::stable_sort(transparent.begin(), transparent.end(), [&](const DrawItem* a, const DrawItem* b) {
-    if (mat(a)->renderQueue != mat(b)->renderQueue) return mat(a)->renderQueue < mat(b)->renderQueue;
+  std::stable_sort(transparent_.begin(), transparent_.end(), [&](const DrawItem* a, const DrawItem* b) {
+    if (MaterialOf(*a).renderQueue != MaterialOf(*b).renderQueue) return MaterialOf(*a).renderQueue < MaterialOf(*b).renderQueue;
     return depth(a) > depth(b);
   });
 
   instances_.clear();
-  std::vector<Batch> opaqueBatches, transparentBatches;
-  const auto collect = [&](const std::vector<const DrawItem*>& items, std::vector<Batch>& out) {
-    for (const DrawItem* it : items) {
-      const float* p = glm::value_ptr(it->model);
-      instances_.insert(instances_.end(), p, p + 16);
-      const size_t index = instances_.size() / 16 - 1;
-      if (!out.empty() && out.back().mesh == it->mesh && out.back().material == mat(it) && f.instancing) {
-        ++out.back().count;
-      } else {
-        out.push_back({it->mesh, mat(it), index, 1});
-      }
-    }
-  };
-  collect(opaque, opaqueBatches);
-  collect(transparent, transparentBatches);
+  stream_.Clear();
+  opaqueBatches_.clear();
+  transparentBatches_.clear();
+  Collect(opaque_, true, f, opaqueBatches_);
+  // Nearest first: what they hide costs no shading.
+  std::stable_sort(opaqueBatches_.begin(), opaqueBatches_.end(), [](const Batch& a, const Batch& b) { return a.depth < b.depth; });
+  Collect(transparent_, false, f, transparentBatches_);
   UploadInstances();
+  stream_.Upload();
 
-  DrawBatches(opaqueBatches, f, f.instancing, stats);
+  DrawBatches(opaqueBatches_, f, f.instancing, stats);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
-  DrawBatches(transparentBatches, f, f.instancing, stats);
+  DrawBatches(transparentBatches_, f, f.instancing, stats);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   // Shadows go last in the scene so that their instance upload does not disturb the batches above.

@@ -16,10 +16,10 @@ struct Vertex {
 };
 static_assert(sizeof(Vertex) == 36);
 
-uint8_t ToByte(float v) { return static_cast<uint8_t>(glm::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-
 void* Offset(size_t bytes) { return reinterpret_cast<void*>(bytes); }  // GL's buffer offsets are pointers
 }  // namespace
+
+uint8_t GlMeshCache::ColorByte(float v) { return static_cast<uint8_t>(glm::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 GlMeshCache::~GlMeshCache() {
   for (auto& [id, m] : meshes_) Free(m);
@@ -82,10 +82,10 @@ const GlMesh* GlMeshCache::Get(const Mesh& mesh, uint64_t frame, GLuint instance
     std::memcpy(v.position, &pos[i], sizeof(v.position));
     std::memcpy(v.normal, &(*normals)[i], sizeof(v.normal));
     const Color c = col.size() == pos.size() ? col[i] : Color(1, 1, 1, 1);
-    v.color[0] = ToByte(c.r);
-    v.color[1] = ToByte(c.g);
-    v.color[2] = ToByte(c.b);
-    v.color[3] = ToByte(c.a);
+    v.color[0] = ColorByte(c.r);
+    v.color[1] = ColorByte(c.g);
+    v.color[2] = ColorByte(c.b);
+    v.color[3] = ColorByte(c.a);
     v.uv[0] = uv.size() == pos.size() ? uv[i].x : 0.0f;
     v.uv[1] = uv.size() == pos.size() ? uv[i].y : 0.0f;
   }

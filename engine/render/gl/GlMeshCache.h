@@ -33,6 +33,8 @@ class GlMeshCache {
   const GlMesh* Get(const Mesh& mesh, uint64_t frame, GLuint instanceBuffer);
   void EvictUnused(uint64_t frame, uint64_t maxAge);
   size_t size() const { return meshes_.size(); }
+  // A colour channel as the vertex buffers hold it.
+  static uint8_t ColorByte(float v);
 
  private:
   static void Free(GlMesh& m);
