@@ -65,5 +65,3 @@ void BM_FullestLevelDrawn(benchmark::State& state) {
 BENCHMARK(BM_FullestLevelDrawn)->Unit(benchmark::kMillisecond)->Arg(0)->Arg(1)->Iterations(600);
 
 }  // namespace
-
-BENCHMARK_MAIN();
