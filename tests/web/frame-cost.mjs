@@ -2,7 +2,7 @@
 // headless Chromium against the native program, on the same levels with the same seed (each mean
 // over hundreds of frames: the browser's clock is coarsened to 0.1 ms, with a jitter that leaves a
 // mean true), over all frames and past the first (in a browser the first frame also compiles the
-// code it is the first to run; the runs are deterministic, so a run of one frame gives it); the
+// code it is the first to run: the runner's frameMsFirst); the
 // page's load time from a loopback server, from navigation to its first frame drawn; and both
 // again with Chromium's CPU slowed 4x (DevTools' Emulation.setCPUThrottlingRate), as a phone's:
 // the first frame, and the mean frame of the fullest level (the most scene objects).
@@ -97,8 +97,7 @@ try {
   const loads = [];
   for (let i = 0; i < repeats; i++) loads.push(await loadTime(browser, served.origin));
   console.log(`load to the first frame: ${median(loads).toFixed(0)} ms (median of ${repeats}, loopback, no cache)`);
-  // The mean of the frames after the first, from a run and the first frame of another.
-  const past = (run, first) => (run.frameMsMean * run.frames - first.frameMsMean) / (run.frames - 1);
+  const past = (run) => (run.frameMsMean * run.frames - run.frameMsFirst) / (run.frames - 1);
   for (const run of runs) {
     const n = { all: [], past: [], first: [] };
     const w = { all: [], past: [], first: [] };
@@ -106,16 +105,14 @@ try {
     for (let i = 0; i < ratioRepeats; i++) {
       const a = runNative(run.args);
       const b = await runWeb(browser, served.origin, run.query);
-      const a1 = runNative([...run.args, "--frames", "1"]);
-      const b1 = await runWeb(browser, served.origin, `${run.query}&frames=1`);
       if (a.frames !== b.frames || a.reachedEnd !== b.reachedEnd) {
         console.log(`${run.name}: the two runs differ (native ${a.frames} frames, browser ${b.frames})`);
       }
       frames = a.frames;
-      for (const [to, all, first] of [[n, a, a1], [w, b, b1]]) {
-        to.all.push(all.frameMsMean);
-        to.past.push(past(all, first));
-        to.first.push(first.frameMsMean);
+      for (const [to, r] of [[n, a], [w, b]]) {
+        to.all.push(r.frameMsMean);
+        to.past.push(past(r));
+        to.first.push(r.frameMsFirst);
       }
     }
     const [nm, wm] = [median(n.all), median(w.all)];
