@@ -2,7 +2,8 @@
 // shadow map, steering by a drag (several fingers at once) and by the mouse, hidden tabs (a pause
 // during play), the open mask on a tall phone, a tap and a level finished by touch, progress
 // across a reload, sound from the first touch and the sound button's mute, damaged saves, the
-// bounded analytics log, the message where WebGL2 or a WebAssembly feature is missing, and a console without errors.
+// bounded analytics log, the message where WebGL2 or a WebAssembly feature is missing, and a
+// console without errors.
 // Run by scripts/test (node --test); CW_WEB_DIR names the built page (default build-web/),
 // CW_WEB_SHOT a PNG to keep of the level at its 60th frame.
 import { test, before, after } from "node:test";
