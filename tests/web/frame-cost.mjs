@@ -93,6 +93,10 @@ function fullestLevel() {
 
 const served = await servePage();
 const browser = await chromium.launch(chromiumOptions());
+// A busy machine costs the browser more than the native program: the browser compiles its
+// optimised code on background threads while the first frames run on its baseline code.
+const [load] = os.loadavg();
+console.log(`machine: ${os.cpus().length} cores, load average ${load.toFixed(1)} at the start`);
 try {
   const loads = [];
   for (let i = 0; i < repeats; i++) loads.push(await loadTime(browser, served.origin));
