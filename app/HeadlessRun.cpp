@@ -131,6 +131,7 @@ Json PlayRun(Engine& engine, const AppOptions& opt, const InputScript& script, i
   long long levelStartFrame = 0;
   LevelStats stats;
   double sumMs = 0, maxMs = 0, physicsMs = 0;
+  double firstMs = 0;  // in a browser the first frame also compiles the code it is the first to run
   long long drawCalls = 0, triangles = 0;
   int drawCallsMax = 0;
   PhysicsModule* physics = engine.GetModule<PhysicsModule>();
@@ -197,6 +198,7 @@ Json PlayRun(Engine& engine, const AppOptions& opt, const InputScript& script, i
     double ms = NowMs() - t0;
     sumMs += ms;
     maxMs = std::max(maxMs, ms);
+    if (frames == 0) firstMs = ms;
     if (physics) physicsMs += physics->stepMsTotal() - stepMs0;
     if (drawn) {
       drawCalls += drawn->stats().drawCalls;
@@ -238,6 +240,7 @@ Json PlayRun(Engine& engine, const AppOptions& opt, const InputScript& script, i
   out["seconds"] = engine.time().time;
   out["frameMsMean"] = frames ? sumMs / static_cast<double>(frames) : 0.0;
   out["frameMsMax"] = maxMs;
+  out["frameMsFirst"] = firstMs;
   out["loadMs"] = engine.lastLoadMs();
   out["scene"] = engine.scene().name();
   out["objects"] = engine.scene().objectCount();

@@ -146,6 +146,11 @@ int main(int argc, char** argv) {
     // Held by the frame callback: in a browser the loop outlives this function's stack.
     std::shared_ptr<Autopilot> pilot = opt.autopilot ? std::make_shared<Autopilot>() : nullptr;
     Engine* game = &engine;
+#ifdef __EMSCRIPTEN__
+    // The browser's loop starts by unwinding this stack, destructors and all (WebAssembly
+    // exceptions run them for the browser's own): the engine is let go of, not destroyed.
+    static_cast<void>(running.release());
+#endif
     code = RunPlatform(engine, platform, [pilot, game] {
       if (pilot && Input::script()) pilot->BeforeFrame(*game, *Input::script());
     });

@@ -36,10 +36,16 @@ set(RECAST_LIBRARY ${CW_WEB_RECAST}/lib/libRecast.a CACHE FILEPATH "" FORCE)
 set(DETOUR_LIBRARY ${CW_WEB_RECAST}/lib/libDetour.a CACHE FILEPATH "" FORCE)
 set(DETOUR_CROWD_LIBRARY ${CW_WEB_RECAST}/lib/libDetourCrowd.a CACHE FILEPATH "" FORCE)
 
-# Data errors are exceptions; without this a throw aborts.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
-set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+# Data errors are exceptions. WebAssembly's own exceptions cost nothing until a throw; emscripten's
+# JavaScript ones send every call that may unwind through a JavaScript wrapper.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# The same code generation as the libraries scripts/build-web compiled (optimisation, WebAssembly
+# features), for compiling and linking.
+if(NOT CW_WEB_CODEGEN)
+  message(FATAL_ERROR "CW_WEB_CODEGEN must give the code generation flags scripts/build-web built the libraries with")
+endif()
+set(CMAKE_CXX_FLAGS_RELEASE "${CW_WEB_CODEGEN} -DNDEBUG")
 target_link_options(cw_platform_libs INTERFACE -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal)
 
 # The page: index.html (the shell), the program's .js and .wasm, and the assets packed with the

@@ -161,7 +161,7 @@ TEST(Recording, AnAutopilotSessionReplaysToTheSameClosingLine) {
   RunResult replayed = Crumbleway("--headless --input " + file);
   ASSERT_EQ(replayed.code, 0) << replayed.out;
   json a = played.last, b = replayed.last;
-  for (const char* wallClock : {"frameMsMean", "frameMsMax", "loadMs", "physicsMsMean"}) {
+  for (const char* wallClock : {"frameMsMean", "frameMsMax", "frameMsFirst", "loadMs", "physicsMsMean"}) {
     a.erase(wallClock);
     b.erase(wallClock);
   }

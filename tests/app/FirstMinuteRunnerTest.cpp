@@ -142,7 +142,7 @@ TEST_F(FirstMinute, TenSecondsPausedChangeNothingButTheFrames) {
   ASSERT_EQ(without.code, 0) << without.out;
   EXPECT_EQ(withPause.last["reachedEnd"], true);
   nlohmann::json a = withPause.last, b = without.last;
-  for (const char* key : {"frames", "startScreenSeconds", "frameMsMean", "frameMsMax", "loadMs", "physicsMsMean"}) {
+  for (const char* key : {"frames", "startScreenSeconds", "frameMsMean", "frameMsMax", "frameMsFirst", "loadMs", "physicsMsMean"}) {
     a.erase(key);
     b.erase(key);
   }

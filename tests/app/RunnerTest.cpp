@@ -37,7 +37,7 @@ TEST_F(Runner, ForcedMovementFinishesTheLevelAndStoresProgress) {
   EXPECT_EQ(r.last["isDay"], true) << "levels completed before it: 2, an even number";
   EXPECT_GT(r.last["tilesBroken"].get<int>(), 0);
   EXPECT_GT(r.last["vehicleZ"].get<float>(), 16.0f * 8);
-  for (auto key : {"frames", "seconds", "frameMsMean", "frameMsMax", "loadMs", "physicsMsMean"}) EXPECT_TRUE(r.last.contains(key)) << key;
+  for (auto key : {"frames", "seconds", "frameMsMean", "frameMsMax", "frameMsFirst", "loadMs", "physicsMsMean"}) EXPECT_TRUE(r.last.contains(key)) << key;
 }
 
 TEST_F(Runner, TheClosingLineCountsTheLevelsHumansAndItsRescues) {
@@ -90,7 +90,7 @@ TEST_F(Runner, SameInputScriptGivesTheSameRun) {
   std::filesystem::remove(data.path() / "store.json");
   RunResult b = Crumbleway(args);
   ASSERT_EQ(a.code, 0) << a.out;
-  for (auto key : {"frameMsMean", "frameMsMax", "loadMs", "physicsMsMean"}) {  // wall-clock figures
+  for (auto key : {"frameMsMean", "frameMsMax", "frameMsFirst", "loadMs", "physicsMsMean"}) {  // wall-clock figures
     a.last.erase(key);
     b.last.erase(key);
   }

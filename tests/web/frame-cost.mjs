@@ -1,5 +1,8 @@
 // Benchmark: the frame cost of the headless runner (logic, physics and culling, no drawing) in
-// headless Chromium against the native program, on the same levels with the same seed; the
+// headless Chromium against the native program, on the same levels with the same seed (each mean
+// over hundreds of frames: the browser's clock is coarsened to 0.1 ms, with a jitter that leaves a
+// mean true), over all frames and past the first (in a browser the first frame also compiles the
+// code it is the first to run: the runner's frameMsFirst); the
 // page's load time from a loopback server, from navigation to its first frame drawn; and both
 // again with Chromium's CPU slowed 4x (DevTools' Emulation.setCPUThrottlingRate), as a phone's:
 // the first frame, and the mean frame of the fullest level (the most scene objects).
@@ -20,6 +23,7 @@ const runs = [
   { name: "levels 1-3", query: "&levels=3", args: ["--levels", "3"] },
 ];
 const repeats = 3;
+const ratioRepeats = 5; // the ratios are the figures a goal reads: more runs, a steadier median
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 
 function runNative(args) {
@@ -89,27 +93,39 @@ function fullestLevel() {
 
 const served = await servePage();
 const browser = await chromium.launch(chromiumOptions());
+// A busy machine costs the browser more than the native program: the browser compiles its
+// optimised code on background threads while the first frames run on its baseline code.
+const [load] = os.loadavg();
+console.log(`machine: ${os.cpus().length} cores, load average ${load.toFixed(1)} at the start`);
 try {
   const loads = [];
   for (let i = 0; i < repeats; i++) loads.push(await loadTime(browser, served.origin));
   console.log(`load to the first frame: ${median(loads).toFixed(0)} ms (median of ${repeats}, loopback, no cache)`);
+  const past = (run) => (run.frameMsMean * run.frames - run.frameMsFirst) / (run.frames - 1);
   for (const run of runs) {
-    const n = [];
-    const w = [];
+    const n = { all: [], past: [], first: [] };
+    const w = { all: [], past: [], first: [] };
     let frames = 0;
-    for (let i = 0; i < repeats; i++) {
+    for (let i = 0; i < ratioRepeats; i++) {
       const a = runNative(run.args);
       const b = await runWeb(browser, served.origin, run.query);
       if (a.frames !== b.frames || a.reachedEnd !== b.reachedEnd) {
         console.log(`${run.name}: the two runs differ (native ${a.frames} frames, browser ${b.frames})`);
       }
       frames = a.frames;
-      n.push(a.frameMsMean);
-      w.push(b.frameMsMean);
+      for (const [to, r] of [[n, a], [w, b]]) {
+        to.all.push(r.frameMsMean);
+        to.past.push(past(r));
+        to.first.push(r.frameMsFirst);
+      }
     }
-    const nm = median(n);
-    const wm = median(w);
-    console.log(`${run.name}: ${frames} frames; mean frame ${nm.toFixed(4)} ms native, ${wm.toFixed(4)} ms in Chromium; ratio ${(wm / nm).toFixed(2)}`);
+    const [nm, wm] = [median(n.all), median(w.all)];
+    const [np, wp] = [median(n.past), median(w.past)];
+    console.log(
+      `${run.name}: ${frames} frames; mean frame ${nm.toFixed(4)} ms native, ${wm.toFixed(4)} ms in Chromium; ratio ${(wm / nm).toFixed(2)} ` +
+        `(median of ${ratioRepeats}); past the first frame ${np.toFixed(4)} and ${wp.toFixed(4)} ms, ratio ${(wp / np).toFixed(2)}; ` +
+        `the first frame ${median(n.first).toFixed(1)} and ${median(w.first).toFixed(1)} ms`,
+    );
   }
 
   // A phone-class CPU: this one slowed 4x.

@@ -2,7 +2,8 @@
 // shadow map, steering by a drag (several fingers at once) and by the mouse, hidden tabs (a pause
 // during play), the open mask on a tall phone, a tap and a level finished by touch, progress
 // across a reload, sound from the first touch and the sound button's mute, damaged saves, the
-// bounded analytics log, the message where WebGL2 is missing, and a console without errors.
+// bounded analytics log, the message where WebGL2 or a WebAssembly feature is missing, and a
+// console without errors.
 // Run by scripts/test (node --test); CW_WEB_DIR names the built page (default build-web/),
 // CW_WEB_SHOT a PNG to keep of the level at its 60th frame.
 import { test, before, after } from "node:test";
@@ -249,24 +250,41 @@ test("on a tall phone the open mask leaves the whole screen to the scene, and a 
   await context.close();
 });
 
-test("a browser without WebGL2 gets a clear message instead of the game", async () => {
-  const context = await phone();
-  await context.addInitScript(() => {
-    const getContext = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
-    };
+// Browsers the game cannot run in, each as the page sees it: a clear message, and no download.
+const unable = [
+  {
+    name: "without WebGL2",
+    hide: () => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+      };
+    },
+    says: /needs WebGL2/,
+  },
+  {
+    name: "without the WebAssembly features the program uses",
+    hide: () => {
+      WebAssembly.validate = () => false;
+    },
+    says: /needs a newer browser/,
+  },
+];
+for (const row of unable) {
+  test(`a browser ${row.name} gets a clear message instead of the game`, async () => {
+    const context = await phone();
+    await context.addInitScript(row.hide);
+    const page = await context.newPage();
+    const requested = [];
+    page.on("request", (r) => requested.push(new URL(r.url()).pathname));
+    await page.goto(origin + "/");
+    const message = page.locator("#message");
+    await message.waitFor({ state: "visible" });
+    assert.match(await message.textContent(), row.says);
+    assert.ok(!requested.some((p) => p.endsWith(".wasm") || p.endsWith(".data")), "the game is not downloaded");
+    await context.close();
   });
-  const page = await context.newPage();
-  const requested = [];
-  page.on("request", (r) => requested.push(new URL(r.url()).pathname));
-  await page.goto(origin + "/");
-  const message = page.locator("#message");
-  await message.waitFor({ state: "visible" });
-  assert.match(await message.textContent(), /needs WebGL2/);
-  assert.ok(!requested.some((p) => p.endsWith(".wasm") || p.endsWith(".data")), "the game is not downloaded");
-  await context.close();
-});
+}
 
 test("a tap plays, a thumb drives the level to its end, and the progress survives a reload", async () => {
   const context = await phone();
