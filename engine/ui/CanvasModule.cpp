@@ -61,6 +61,8 @@ int CanvasModule::DrawOverlay(int width, int height) {
       gl_.reset();
       glFailed_ = true;
     }
+    // A new context has none of the atlas's pixels.
+    list_.atlas.Clear();
   }
   if (!gl_) return 0;
   BuildDrawList(list_, width, height);
@@ -111,7 +113,8 @@ void CanvasModule::BuildDrawList(CanvasDrawList& out, int width, int height) con
     const float s = c.scaleFactor();
     const Mat4 toScreen = glm::scale(Mat4(1.0f), Vec3(s, s, 1)) * g.transform().localToWorld();
     const Sprite* texture = g.Texture(s);
-    std::vector<Shadow*> effects;
+    std::vector<Shadow*>& effects = effects_;
+    effects.clear();
     g.gameObject().GetComponents(effects);
     for (Shadow* e : effects) {
       if (!e->isActiveAndEnabled()) continue;

@@ -96,15 +96,20 @@ const FontAtlas& Font::Atlas(int pixelHeight) const {
     stbtt_PackEnd(&pc);
     if (ok || side >= 4096) break;
   }
-  std::vector<uint8_t> rgba(alpha.size() * 4, 255);
-  for (size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
-  a->page = std::make_shared<Sprite>(side, side, std::move(rgba), "font " + path_ + " " + std::to_string(pixelHeight));
+  // The page ends below the lowest glyph, so it takes less of the interface's atlas.
+  int height = 1;
+  for (const stbtt_packedchar& c : chars) height = std::max(height, static_cast<int>(c.y1) + 1);
+  height = std::min(height, side);
+  const size_t count = static_cast<size_t>(side) * static_cast<size_t>(height);
+  std::vector<uint8_t> rgba(count * 4, 255);
+  for (size_t i = 0; i < count; ++i) rgba[i * 4 + 3] = alpha[i];
+  a->page = std::make_shared<Sprite>(side, height, std::move(rgba), "font " + path_ + " " + std::to_string(pixelHeight));
 
   a->glyphs.resize(kCount);
   for (uint32_t i = 0; i < kCount; ++i) {
     float x = 0, y = 0;
     stbtt_aligned_quad q;
-    stbtt_GetPackedQuad(chars.data(), side, side, static_cast<int>(i), &x, &y, &q, 0);
+    stbtt_GetPackedQuad(chars.data(), side, height, static_cast<int>(i), &x, &y, &q, 0);
     FontGlyph& g = a->glyphs[i];
     g.min = {q.x0, -q.y1};
     g.max = {q.x1, -q.y0};
