@@ -23,8 +23,8 @@ void SpriteAtlas::BeginFrame() {
   ++frame_;
   uploads_.clear();
   if (compactNext_) {
-    // A page overflowed while older sprites held room: start the pages empty, so what is drawn
-    // now packs tightly. Only this frame's sprites come back, all on this frame.
+    // Sprites no longer drawn hold room while the frame needs more than one page: start the
+    // pages empty, so what is drawn now packs tightly (placed and uploaded again as it comes).
     compactNext_ = false;
     entries_.clear();
     for (size_t i = 0; i < pages_.size(); ++i) {
@@ -93,7 +93,8 @@ void SpriteAtlas::Pack(const Sprite& s, Entry& e) {
     }
   }
   // No room left. When sprites not drawn in this frame hold some of it, the next frame starts
-  // the pages afresh; until then a new page takes the overflow.
+  // the pages afresh (keeping them, so the next overflow finds room); until then a new page
+  // takes the overflow.
   for (const auto& [id, other] : entries_)
     if (&other != &e && !other.ownPage && other.lastUsed < frame_) {
       compactNext_ = true;
@@ -164,9 +165,11 @@ int SpriteAtlas::NewPage(int width, int height, bool shared) {
 }
 
 void SpriteAtlas::DropStale() {
+  bool droppedPacked = false;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (frame_ - it->second.lastUsed > kMaxAge) {
       if (it->second.ownPage) pages_[static_cast<size_t>(it->second.page)] = {};
+      droppedPacked = droppedPacked || !it->second.ownPage;
       it = entries_.erase(it);
     } else {
       ++it;
@@ -182,6 +185,9 @@ void SpriteAtlas::DropStale() {
       outlines_[i].clear();
     }
   }
+  // The room they left may let the rest share fewer pages.
+  const auto shared = std::count_if(outlines_.begin(), outlines_.end(), [](const auto& o) { return !o.empty(); });
+  if (droppedPacked && shared > 1) compactNext_ = true;
 }
 
 void SpriteAtlas::PaddedPixels(const Sprite& s, int padding, std::vector<uint8_t>& out) {

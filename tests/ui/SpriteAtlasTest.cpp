@@ -2,6 +2,7 @@
 // uploaded when, and the edge copies that keep filtering from bleeding between neighbours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -196,6 +197,28 @@ TEST(SpriteAtlas, PagesCompactAfterAnOverflowCausedBySpritesNoLongerDrawn) {
     EXPECT_NE(atlas.Place(*a).page, atlas.Place(*b).page);
     EXPECT_TRUE(atlas.uploads().empty()) << frame;
   }
+}
+
+TEST(SpriteAtlas, SpritesLeftOnTwoPagesComeTogetherOnceTheOthersAreNoLongerDrawn) {
+  SpriteAtlas atlas(64);
+  auto a = Marked(40, 40), b = Marked(40, 40), c = Marked(8, 8);
+  atlas.BeginFrame();
+  atlas.Place(*a);
+  atlas.Place(*b);
+  atlas.Place(*c);
+  ASSERT_NE(atlas.Place(*b).page, atlas.Place(*c).page);
+  // a goes away; b and c stay on screen.
+  for (int frame = 0; frame < 500; ++frame) {
+    atlas.BeginFrame();
+    atlas.Place(*b);
+    atlas.Place(*c);
+  }
+  atlas.BeginFrame();
+  EXPECT_EQ(atlas.Place(*b).page, atlas.Place(*c).page);
+  EXPECT_TRUE(atlas.uploads().empty());
+  const auto live = std::count_if(atlas.pages().begin(), atlas.pages().end(),
+                                  [](const SpriteAtlas::Page& p) { return p.serial != 0; });
+  EXPECT_EQ(live, 1) << "the emptied page is given back";
 }
 
 TEST(SpriteAtlas, PagesOfSpritesNotDrawnForAWhileAreFreed) {
