@@ -15,7 +15,12 @@ void CanvasDrawList::Begin(const Sprite* texture, const Mat4& toScreen) {
   toScreen_ = toScreen;
   offset_ = Vec2(0);
   replaceColor_ = false;
-  place_ = atlas.Place(texture ? *texture : *Sprite::White());
+  UsePicture(texture ? *texture : *Sprite::White());
+}
+
+void CanvasDrawList::UsePicture(const Sprite& picture) {
+  place_ = atlas.Place(picture);
+  if (!batches.empty() && batches.back().indexCount == 0) batches.pop_back();  // nothing drawn from it
   if (batches.empty() || batches.back().page != place_.page)
     batches.push_back({place_.page, static_cast<uint32_t>(indices.size()), 0});
 }

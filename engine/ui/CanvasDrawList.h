@@ -41,7 +41,9 @@ class CanvasDrawList {
   // `keepAlpha`).
   void Begin(const Sprite* texture, const Mat4& toScreen);
   void BeginCopy(const Sprite* texture, const Mat4& toScreen, Vec2 offset, Color color, bool keepAlpha);
-  // Adds a vertex given in the graphic's own space, with uv across the graphic's picture; returns
+  // Samples another picture from here on (the glyphs of a text), keeping the matrix and colours.
+  void UsePicture(const Sprite& picture);
+  // Adds a vertex given in the graphic's own space, with uv across the current picture; returns
   // its index for Triangle.
   uint32_t Vertex(Vec2 local, Vec2 uv, Color color);
   void Triangle(uint32_t a, uint32_t b, uint32_t c);

@@ -62,11 +62,6 @@ float Text::preferredWidth() const {
   return w * static_cast<float>(fontSize) / static_cast<float>(a->pixelHeight);
 }
 
-const Sprite* Text::Texture(float pixelScale) const {
-  const FontAtlas* a = AtlasFor(pixelScale);
-  return a ? a->page.get() : Sprite::White().get();
-}
-
 void Text::Populate(CanvasDrawList& out, float pixelScale) const {
   const RectTransform* rt = rectTransform();
   const FontAtlas* a = AtlasFor(pixelScale);
@@ -85,12 +80,15 @@ void Text::Populate(CanvasDrawList& out, float pixelScale) const {
     float x = column == 0 ? r.min.x / k : column == 1 ? r.center().x / k - w * 0.5f : r.max().x / k - w;
     for (char32_t c : line) {
       const FontGlyph& g = a->Get(static_cast<uint32_t>(c));
-      if (g.max.x > g.min.x) {
+      if (const Sprite* picture = a->Picture(static_cast<uint32_t>(c))) {
+        out.UsePicture(*picture);
         const Vec2 mn = (Vec2(x, baseline) + g.min) * k, mx = (Vec2(x, baseline) + g.max) * k;
-        const uint32_t v0 = out.Vertex(mn, {g.uvTopLeft.x, g.uvBottomRight.y}, color);
-        const uint32_t v1 = out.Vertex({mn.x, mx.y}, g.uvTopLeft, color);
-        const uint32_t v2 = out.Vertex(mx, {g.uvBottomRight.x, g.uvTopLeft.y}, color);
-        const uint32_t v3 = out.Vertex({mx.x, mn.y}, g.uvBottomRight, color);
+        const Vec2 size(static_cast<float>(picture->width()), static_cast<float>(picture->height()));
+        const Vec2 uvTopLeft = Vec2(1) / size, uvBottomRight = Vec2(1) - uvTopLeft;
+        const uint32_t v0 = out.Vertex(mn, {uvTopLeft.x, uvBottomRight.y}, color);
+        const uint32_t v1 = out.Vertex({mn.x, mx.y}, uvTopLeft, color);
+        const uint32_t v2 = out.Vertex(mx, {uvBottomRight.x, uvTopLeft.y}, color);
+        const uint32_t v3 = out.Vertex({mx.x, mn.y}, uvBottomRight, color);
         out.Triangle(v0, v1, v2);
         out.Triangle(v0, v2, v3);
       }

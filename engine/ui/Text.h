@@ -36,7 +36,6 @@ class Text : public Graphic {
   // Width of the widest line without wrapping, canvas pixels.
   float preferredWidth() const;
 
-  const Sprite* Texture(float pixelScale) const override;
   void Populate(CanvasDrawList& out, float pixelScale) const override;
   static void Describe(TypeBuilder<Text>& d);
 

@@ -308,11 +308,12 @@ TEST_F(CanvasDrawing, SpritesAndTextOfAScreenAreOneRunInPaintersOrder) {
   EXPECT_EQ(first[0].uv, p.uvOffset + Vec2(0, 1) * p.uvScale) << "bottom-left";
   EXPECT_EQ(first[2].uv, p.uvOffset + Vec2(1, 0) * p.uvScale) << "top-right";
 
-  // With a texture per picture the same screen takes a call per change of picture.
+  // With a texture per picture the same screen takes a call per change of picture: the box,
+  // the panel, six glyphs with ink, the disc, two glyphs.
   CanvasDrawList apart;
   apart.atlas = SpriteAtlas(1);
   module().BuildDrawList(apart, 540, 960);
-  EXPECT_EQ(apart.batches.size(), 5u);
+  EXPECT_EQ(apart.batches.size(), 11u);
   EXPECT_EQ(apart.indices, list.indices);
 }
 

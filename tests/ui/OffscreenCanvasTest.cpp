@@ -242,7 +242,7 @@ TEST_F(OffscreenCanvas, PackedPicturesDrawInOneCallWithThePixelsOfATexturePerPic
   const std::vector<uint8_t> packed = drawWith(SpriteAtlas(), packedCalls);
   const std::vector<uint8_t> apart = drawWith(SpriteAtlas(1), apartCalls);
   EXPECT_EQ(packedCalls, 1);
-  EXPECT_EQ(apartCalls, 6) << "white, nut (twice in a row), disc, ring, font, panel";
+  EXPECT_EQ(apartCalls, 13) << "white, nut (twice in a row), disc, ring, eight glyphs, panel";
   ASSERT_EQ(packed.size(), apart.size());
   // Texel positions on a page differ from those on a picture's own texture by float rounding
   // only: a level of a channel at most.
