@@ -62,6 +62,17 @@ float Text::preferredWidth() const {
   return w * static_cast<float>(fontSize) / static_cast<float>(a->pixelHeight);
 }
 
+const std::vector<std::u32string>& Text::LinesFor(const FontAtlas& a, float maxWidth) const {
+  // Drawn every frame, a text is broken again only when it, its glyph size or its width changed.
+  if (lines_.empty() || linesAtlas_ != &a || linesWidth_ != maxWidth || linesText_ != text) {
+    lines_ = BreakLines(DecodeUtf8(text), a, maxWidth);
+    linesAtlas_ = &a;
+    linesWidth_ = maxWidth;
+    linesText_ = text;
+  }
+  return lines_;
+}
+
 void Text::Populate(CanvasDrawList& out, float pixelScale) const {
   const RectTransform* rt = rectTransform();
   const FontAtlas* a = AtlasFor(pixelScale);
@@ -69,7 +80,7 @@ void Text::Populate(CanvasDrawList& out, float pixelScale) const {
   const UiRect r = rt->rect();
   // Layout in atlas pixels, then down to canvas pixels.
   const float k = static_cast<float>(fontSize) / static_cast<float>(a->pixelHeight);
-  const auto lines = BreakLines(DecodeUtf8(text), *a, wrap ? r.size.x / k : 0);
+  const std::vector<std::u32string>& lines = LinesFor(*a, wrap ? r.size.x / k : 0);
   const float lineHeight = (a->ascent - a->descent + a->lineGap) * lineSpacing;
   const float block = static_cast<float>(lines.size() - 1) * lineHeight + (a->ascent - a->descent);
   const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
