@@ -113,10 +113,9 @@ void CanvasModule::BuildDrawList(CanvasDrawList& out, int width, int height) con
     const float s = c.scaleFactor();
     const Mat4 toScreen = glm::scale(Mat4(1.0f), Vec3(s, s, 1)) * g.transform().localToWorld();
     const Sprite* texture = g.Texture(s);
-    std::vector<Shadow*>& effects = effects_;
-    effects.clear();
-    g.gameObject().GetComponents(effects);
-    for (Shadow* e : effects) {
+    effects_.clear();
+    g.gameObject().GetComponents(effects_);
+    for (Shadow* e : effects_) {
       if (!e->isActiveAndEnabled()) continue;
       for (int i = 0; i < e->CopyCount(); ++i) {
         out.BeginCopy(texture, toScreen, e->CopyOffset(i), e->effectColor, e->useGraphicAlpha);
