@@ -1,19 +1,28 @@
 #include "engine/ui/CanvasDrawList.h"
 
+#include "engine/ui/Sprite.h"
+
 namespace cw {
 
 void CanvasDrawList::Clear() {
   vertices.clear();
   indices.clear();
   batches.clear();
+  atlas.BeginFrame();
 }
 
 void CanvasDrawList::Begin(const Sprite* texture, const Mat4& toScreen) {
   toScreen_ = toScreen;
   offset_ = Vec2(0);
   replaceColor_ = false;
-  if (batches.empty() || batches.back().texture != texture)
-    batches.push_back({texture, static_cast<uint32_t>(indices.size()), 0});
+  UsePicture(texture ? *texture : *Sprite::White());
+}
+
+void CanvasDrawList::UsePicture(const Sprite& picture) {
+  place_ = atlas.Place(picture);
+  if (!batches.empty() && batches.back().indexCount == 0) batches.pop_back();  // nothing drawn from it
+  if (batches.empty() || batches.back().page != place_.page)
+    batches.push_back({place_.page, static_cast<uint32_t>(indices.size()), 0});
 }
 
 void CanvasDrawList::BeginCopy(const Sprite* texture, const Mat4& toScreen, Vec2 offset, Color color, bool keepAlpha) {
@@ -31,7 +40,7 @@ uint32_t CanvasDrawList::Vertex(Vec2 local, Vec2 uv, Color color) {
     color.a = a;
   }
   const Vec4 p = toScreen_ * Vec4(local + offset_, 0, 1);
-  vertices.push_back({Vec2(p.x, p.y), uv, color});
+  vertices.push_back({Vec2(p.x, p.y), place_.uvOffset + uv * place_.uvScale, color});
   return static_cast<uint32_t>(vertices.size() - 1);
 }
 

@@ -61,6 +61,8 @@ int CanvasModule::DrawOverlay(int width, int height) {
       gl_.reset();
       glFailed_ = true;
     }
+    // A new context has none of the atlas's pixels.
+    list_.atlas.Clear();
   }
   if (!gl_) return 0;
   BuildDrawList(list_, width, height);
@@ -111,9 +113,9 @@ void CanvasModule::BuildDrawList(CanvasDrawList& out, int width, int height) con
     const float s = c.scaleFactor();
     const Mat4 toScreen = glm::scale(Mat4(1.0f), Vec3(s, s, 1)) * g.transform().localToWorld();
     const Sprite* texture = g.Texture(s);
-    std::vector<Shadow*> effects;
-    g.gameObject().GetComponents(effects);
-    for (Shadow* e : effects) {
+    effects_.clear();
+    g.gameObject().GetComponents(effects_);
+    for (Shadow* e : effects_) {
       if (!e->isActiveAndEnabled()) continue;
       for (int i = 0; i < e->CopyCount(); ++i) {
         out.BeginCopy(texture, toScreen, e->CopyOffset(i), e->effectColor, e->useGraphicAlpha);

@@ -24,6 +24,7 @@ class RenderModule;
 class Component;
 class GameObject;
 class Graphic;
+class Shadow;
 struct PointerEventData;
 
 class CanvasModule : public EngineModule, public RenderOverlay {
@@ -63,6 +64,7 @@ class CanvasModule : public EngineModule, public RenderOverlay {
   // Room for the frame's canvas lists (layout, and the walks over graphics).
   std::vector<Canvas*> canvases_;
   mutable std::vector<Canvas*> graphicCanvases_;
+  mutable std::vector<Shadow*> effects_;
 };
 
 }  // namespace cw

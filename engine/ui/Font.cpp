@@ -75,45 +75,51 @@ const FontAtlas& Font::Atlas(int pixelHeight) const {
   if (slot) return *slot;
   auto a = std::make_unique<FontAtlas>();
   a->pixelHeight = pixelHeight;
+  a->font_ = this;
   const stbtt_fontinfo& fi = info_->font;
-  const float scale = stbtt_ScaleForPixelHeight(&fi, static_cast<float>(pixelHeight));
+  a->scale_ = stbtt_ScaleForPixelHeight(&fi, static_cast<float>(pixelHeight));
   int ascent = 0, descent = 0, gap = 0;
   stbtt_GetFontVMetrics(&fi, &ascent, &descent, &gap);
-  a->ascent = static_cast<float>(ascent) * scale;
-  a->descent = static_cast<float>(descent) * scale;
-  a->lineGap = static_cast<float>(gap) * scale;
-
-  // Grow the page until every glyph fits.
-  std::vector<stbtt_packedchar> chars(kCount);
-  std::vector<uint8_t> alpha;
-  int side = 128;
-  for (;; side *= 2) {
-    alpha.assign(static_cast<size_t>(side) * side, 0);
-    stbtt_pack_context pc;
-    if (!stbtt_PackBegin(&pc, alpha.data(), side, side, 0, 1, nullptr)) break;
-    const int ok =
-        stbtt_PackFontRange(&pc, data_.data(), 0, static_cast<float>(pixelHeight), kFirst, kCount, chars.data());
-    stbtt_PackEnd(&pc);
-    if (ok || side >= 4096) break;
-  }
-  std::vector<uint8_t> rgba(alpha.size() * 4, 255);
-  for (size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
-  a->page = std::make_shared<Sprite>(side, side, std::move(rgba), "font " + path_ + " " + std::to_string(pixelHeight));
-
+  a->ascent = static_cast<float>(ascent) * a->scale_;
+  a->descent = static_cast<float>(descent) * a->scale_;
+  a->lineGap = static_cast<float>(gap) * a->scale_;
   a->glyphs.resize(kCount);
+  a->pictures_.resize(kCount);
+  a->made_.assign(kCount, false);
   for (uint32_t i = 0; i < kCount; ++i) {
-    float x = 0, y = 0;
-    stbtt_aligned_quad q;
-    stbtt_GetPackedQuad(chars.data(), side, side, static_cast<int>(i), &x, &y, &q, 0);
+    const int glyph = stbtt_FindGlyphIndex(&fi, static_cast<int>(kFirst + i));
+    int advance = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphHMetrics(&fi, glyph, &advance, &lsb);
+    stbtt_GetGlyphBitmapBox(&fi, glyph, a->scale_, a->scale_, &x0, &y0, &x1, &y1);
     FontGlyph& g = a->glyphs[i];
-    g.min = {q.x0, -q.y1};
-    g.max = {q.x1, -q.y0};
-    g.uvTopLeft = {q.s0, q.t0};
-    g.uvBottomRight = {q.s1, q.t1};
-    g.advance = x;
+    g.advance = a->scale_ * static_cast<float>(advance);
+    if (x1 > x0 && y1 > y0) {
+      // The bitmap's rows run down from y0 while the box's y runs up.
+      g.min = {static_cast<float>(x0), static_cast<float>(-y1)};
+      g.max = {static_cast<float>(x1), static_cast<float>(-y0)};
+    }
   }
   slot = std::move(a);
   return *slot;
+}
+
+const Sprite* FontAtlas::Picture(uint32_t cp) const {
+  if (cp < kFirst || cp >= kFirst + kCount) cp = '?';
+  const size_t i = cp - kFirst;
+  if (made_[i]) return pictures_[i].get();
+  made_[i] = true;
+  const FontGlyph& g = glyphs[i];
+  if (!(g.max.x > g.min.x) || !font_) return nullptr;
+  const int w = static_cast<int>(g.max.x - g.min.x), h = static_cast<int>(g.max.y - g.min.y);
+  const int pw = w + 2, ph = h + 2;
+  std::vector<uint8_t> alpha(static_cast<size_t>(pw) * static_cast<size_t>(ph), 0);
+  const stbtt_fontinfo& fi = font_->info_->font;
+  stbtt_MakeGlyphBitmapSubpixel(&fi, alpha.data() + pw + 1, w, h, pw, scale_, scale_, 0, 0,
+                                stbtt_FindGlyphIndex(&fi, static_cast<int>(cp)));
+  std::vector<uint8_t> rgba(alpha.size() * 4, 255);
+  for (size_t k = 0; k < alpha.size(); ++k) rgba[k * 4 + 3] = alpha[k];
+  pictures_[i] = std::make_shared<Sprite>(pw, ph, std::move(rgba));
+  return pictures_[i].get();
 }
 
 std::u32string DecodeUtf8(std::string_view s) {

@@ -1,6 +1,8 @@
 #pragma once
-// A TrueType font rasterised with stb_truetype into glyph atlases, one per pixel height, made
-// on first use and kept. Covers Latin-1 (code points 32..255); other characters draw as '?'.
+// A TrueType font read with stb_truetype: per pixel height its glyphs' metrics, made on first use
+// and kept, and each glyph's picture rasterised the first time it is drawn (the canvas's atlas
+// packs them with the other pictures). Covers Latin-1 (code points 32..255); other characters
+// draw as '?'.
 // Fonts come from the system's font packages: Find("DejaVuSans") reads
 // /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf (fonts-dejavu-core).
 #include <cstdint>
@@ -14,25 +16,35 @@
 
 namespace cw {
 
+class Font;
 class Sprite;
 
 struct FontGlyph {
-  // The glyph's box relative to the pen on the baseline, pixels, y up.
+  // The glyph's box relative to the pen on the baseline, pixels, y up (empty without ink).
   Vec2 min{0, 0}, max{0, 0};
-  // Its place in the atlas page: u, v with v = 0 at the page's top row.
-  Vec2 uvTopLeft{0, 0}, uvBottomRight{0, 0};
   float advance = 0;
 };
 
+// The glyphs of one font at one pixel height.
 struct FontAtlas {
   int pixelHeight = 0;
   float ascent = 0, descent = 0, lineGap = 0;  // pixels; descent is negative
-  std::shared_ptr<Sprite> page;                // white, alpha = coverage
   std::vector<FontGlyph> glyphs;               // code points 32..255
 
   const FontGlyph& Get(uint32_t codepoint) const;
   // Width of a line of text, pixels.
   float Width(const std::u32string& line) const;
+  // The glyph's box as a picture, made on first use: white, alpha = coverage, with one clear
+  // pixel all round so that filtering fades its edges out as it would on a page of glyphs. The
+  // box spans the picture's uv from (1/w, 1/h) to (1 - 1/w, 1 - 1/h). Null for a glyph without ink.
+  const Sprite* Picture(uint32_t codepoint) const;
+
+ private:
+  friend class Font;
+  const Font* font_ = nullptr;  // which owns this
+  float scale_ = 0;
+  mutable std::vector<std::shared_ptr<Sprite>> pictures_;  // by glyph, made on first use
+  mutable std::vector<bool> made_;
 };
 
 class Font {
@@ -50,6 +62,7 @@ class Font {
   const FontAtlas& Atlas(int pixelHeight) const;
 
  private:
+  friend struct FontAtlas;
   Font() = default;
   struct Info;
   std::string path_;

@@ -62,9 +62,15 @@ float Text::preferredWidth() const {
   return w * static_cast<float>(fontSize) / static_cast<float>(a->pixelHeight);
 }
 
-const Sprite* Text::Texture(float pixelScale) const {
-  const FontAtlas* a = AtlasFor(pixelScale);
-  return a ? a->page.get() : Sprite::White().get();
+const std::vector<std::u32string>& Text::LinesFor(const FontAtlas& a, float maxWidth) const {
+  // Drawn every frame, a text is broken again only when it, its glyph size or its width changed.
+  if (lines_.empty() || linesAtlas_ != &a || linesWidth_ != maxWidth || linesText_ != text) {
+    lines_ = BreakLines(DecodeUtf8(text), a, maxWidth);
+    linesAtlas_ = &a;
+    linesWidth_ = maxWidth;
+    linesText_ = text;
+  }
+  return lines_;
 }
 
 void Text::Populate(CanvasDrawList& out, float pixelScale) const {
@@ -74,7 +80,7 @@ void Text::Populate(CanvasDrawList& out, float pixelScale) const {
   const UiRect r = rt->rect();
   // Layout in atlas pixels, then down to canvas pixels.
   const float k = static_cast<float>(fontSize) / static_cast<float>(a->pixelHeight);
-  const auto lines = BreakLines(DecodeUtf8(text), *a, wrap ? r.size.x / k : 0);
+  const std::vector<std::u32string>& lines = LinesFor(*a, wrap ? r.size.x / k : 0);
   const float lineHeight = (a->ascent - a->descent + a->lineGap) * lineSpacing;
   const float block = static_cast<float>(lines.size() - 1) * lineHeight + (a->ascent - a->descent);
   const int column = static_cast<int>(alignment) % 3, row = static_cast<int>(alignment) / 3;
@@ -85,12 +91,15 @@ void Text::Populate(CanvasDrawList& out, float pixelScale) const {
     float x = column == 0 ? r.min.x / k : column == 1 ? r.center().x / k - w * 0.5f : r.max().x / k - w;
     for (char32_t c : line) {
       const FontGlyph& g = a->Get(static_cast<uint32_t>(c));
-      if (g.max.x > g.min.x) {
+      if (const Sprite* picture = a->Picture(static_cast<uint32_t>(c))) {
+        out.UsePicture(*picture);
         const Vec2 mn = (Vec2(x, baseline) + g.min) * k, mx = (Vec2(x, baseline) + g.max) * k;
-        const uint32_t v0 = out.Vertex(mn, {g.uvTopLeft.x, g.uvBottomRight.y}, color);
-        const uint32_t v1 = out.Vertex({mn.x, mx.y}, g.uvTopLeft, color);
-        const uint32_t v2 = out.Vertex(mx, {g.uvBottomRight.x, g.uvTopLeft.y}, color);
-        const uint32_t v3 = out.Vertex({mx.x, mn.y}, g.uvBottomRight, color);
+        const Vec2 size(static_cast<float>(picture->width()), static_cast<float>(picture->height()));
+        const Vec2 uvTopLeft = Vec2(1) / size, uvBottomRight = Vec2(1) - uvTopLeft;
+        const uint32_t v0 = out.Vertex(mn, {uvTopLeft.x, uvBottomRight.y}, color);
+        const uint32_t v1 = out.Vertex({mn.x, mx.y}, uvTopLeft, color);
+        const uint32_t v2 = out.Vertex(mx, {uvBottomRight.x, uvTopLeft.y}, color);
+        const uint32_t v3 = out.Vertex({mx.x, mn.y}, uvBottomRight, color);
         out.Triangle(v0, v1, v2);
         out.Triangle(v0, v2, v3);
       }

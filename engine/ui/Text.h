@@ -3,6 +3,7 @@
 // spaces and at '\n', aligned inside the rectangle. Glyphs are rasterised at the screen's
 // pixel size, so text stays sharp whatever the canvas's scale.
 #include <string>
+#include <vector>
 
 #include "engine/scene/Registry.h"
 #include "engine/ui/Graphic.h"
@@ -36,12 +37,18 @@ class Text : public Graphic {
   // Width of the widest line without wrapping, canvas pixels.
   float preferredWidth() const;
 
-  const Sprite* Texture(float pixelScale) const override;
   void Populate(CanvasDrawList& out, float pixelScale) const override;
   static void Describe(TypeBuilder<Text>& d);
 
  private:
   const FontAtlas* AtlasFor(float pixelScale) const;
+  const std::vector<std::u32string>& LinesFor(const FontAtlas& a, float maxWidth) const;
+
+  // The last lines drawn and what they were broken from.
+  mutable std::vector<std::u32string> lines_;
+  mutable std::string linesText_;
+  mutable const FontAtlas* linesAtlas_ = nullptr;
+  mutable float linesWidth_ = 0;
 };
 
 }  // namespace cw

@@ -10,6 +10,8 @@
 #include "engine/ui/Outline.h"
 #include "engine/ui/PointerEventData.h"
 #include "engine/ui/Shadow.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/Text.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace cw;
@@ -272,6 +274,47 @@ TEST_F(CanvasDrawing, ShadowDrawsOneCopyAndOutlineFourBeforeTheGraphic) {
   im.SetEnabled(false);
   module().BuildDrawList(list, 540, 960);
   EXPECT_EQ(list.triangleCount(), 0u) << "a switched-off graphic takes its effects with it";
+}
+
+TEST_F(CanvasDrawing, SpritesAndTextOfAScreenAreOneRunInPaintersOrder) {
+  auto disc = Sprite::Disc(64), panel = Sprite::RoundedRect(120, 60, 12);
+  const Color box{0.1f, 0.2f, 0.3f, 1}, plate{0.4f, 0.5f, 0.6f, 1}, label{1, 1, 0, 1}, knob{0, 1, 1, 1},
+      note{1, 0, 1, 1};
+  auto text = [&](const char* name, Vec2 at, const char* s, Color c) {
+    Text& t = Element(name, {{0, 0}, {0, 0}, {0, 0}, at, {400, 80}}).gameObject().AddComponent<Text>();
+    t.text = s;
+    t.color = c;
+  };
+  // Back to front: a plain box, a panel, a label, a disc over the label, a second label.
+  ImageOn(Element("Box", {{0, 0}, {0, 0}, {0, 0}, {20, 20}, {500, 300}}), box);
+  ImageOn(Element("Panel", {{0, 0}, {0, 0}, {0, 0}, {40, 40}, {240, 120}}), plate).sprite = panel;
+  text("Label", {60, 60}, "Nuts 12", label);
+  ImageOn(Element("Knob", {{0, 0}, {0, 0}, {0, 0}, {80, 50}, {64, 64}}), knob).sprite = disc;
+  text("Note", {60, 160}, "x3", note);
+
+  CanvasDrawList list;
+  module().BuildDrawList(list, 540, 960);
+  ASSERT_EQ(list.batches.size(), 1u) << "one draw call";
+  EXPECT_EQ(list.batches[0].indexCount, list.indices.size());
+  std::vector<Color> order;
+  for (const CanvasVertex& v : list.vertices)
+    if (order.empty() || order.back() != v.color) order.push_back(v.color);
+  EXPECT_EQ(order, (std::vector<Color>{box, plate, label, knob, note}));
+  // The disc's corners sample the disc's corners on the page.
+  const AtlasPlace p = list.atlas.Place(*disc);
+  const auto first = std::find_if(list.vertices.begin(), list.vertices.end(),
+                                  [&](const CanvasVertex& v) { return v.color == knob; });
+  ASSERT_LE(first + 4, list.vertices.end());
+  EXPECT_EQ(first[0].uv, p.uvOffset + Vec2(0, 1) * p.uvScale) << "bottom-left";
+  EXPECT_EQ(first[2].uv, p.uvOffset + Vec2(1, 0) * p.uvScale) << "top-right";
+
+  // With a texture per picture the same screen takes a call per change of picture: the box,
+  // the panel, six glyphs with ink, the disc, two glyphs.
+  CanvasDrawList apart;
+  apart.atlas = SpriteAtlas(1);
+  module().BuildDrawList(apart, 540, 960);
+  EXPECT_EQ(apart.batches.size(), 11u);
+  EXPECT_EQ(apart.indices, list.indices);
 }
 
 TEST_F(CanvasDrawing, FillAmountCutsTheShape) {

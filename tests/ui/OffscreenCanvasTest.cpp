@@ -1,5 +1,6 @@
 // The canvas drawn for real over a 3D frame on SDL's offscreen driver with Mesa: a half-filled
 // bar and a text label, checked by pixels. Fails (never skips) when no GL ES 3 context can be made.
+#include <GLES3/gl3.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -12,6 +13,11 @@
 #include "engine/render/RenderModule.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasDrawList.h"
+#include "engine/ui/CanvasModule.h"
+#include "engine/ui/gl/CanvasGl.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteAtlas.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -159,6 +165,95 @@ TEST_F(OffscreenCanvas, DemoSceneDrawsItsInterfaceOverTheView) {
   const Rgb button = At({340, 960 + 200});
   EXPECT_GT(button.g, 120);
   EXPECT_LT(button.r, 100);
+}
+
+}  // namespace
+
+namespace {
+
+// A framebuffer of the test's own, so a list can be drawn by hand and read back.
+class OwnFramebuffer {
+ public:
+  OwnFramebuffer(int w, int h) : w_(w), h_(h) {
+    glGenFramebuffers(1, &fbo_);
+    glGenRenderbuffers(1, &colour_);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour_);
+  }
+  ~OwnFramebuffer() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &colour_);
+    glDeleteFramebuffers(1, &fbo_);
+  }
+  bool complete() const { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+  std::vector<uint8_t> Read() const {
+    std::vector<uint8_t> px(static_cast<size_t>(w_) * h_ * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w_, h_, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+  }
+
+ private:
+  int w_, h_;
+  GLuint fbo_ = 0, colour_ = 0;
+};
+
+TEST_F(OffscreenCanvas, PackedPicturesDrawInOneCallWithThePixelsOfATexturePerPicture) {
+  ASSERT_TRUE(installed);
+  std::string error;
+  auto nut = Assets::TryLoad<Sprite>("ui/hud/nut.png", &error);
+  ASSERT_TRUE(nut) << error;
+  // Pictures shrunk, enlarged and at their size, tinted, with text between them, so edges are
+  // sampled between texels everywhere.
+  auto image = [&](const char* name, Vec2 at, Vec2 size, std::shared_ptr<const Sprite> s, Color c) {
+    Image& im = Element(name, at, size).gameObject().AddComponent<Image>();
+    im.sprite = std::move(s);
+    im.color = c;
+  };
+  image("Back", {40, 40}, {1000, 1800}, nullptr, {0.2f, 0.3f, 0.4f, 0.8f});
+  image("Nut small", {100, 100}, {150, 150}, nut, {1, 1, 1, 1});
+  image("Nut large", {300, 100}, {700, 700}, nut, {1, 0.8f, 0.6f, 0.9f});
+  image("Disc", {90, 900}, {333, 333}, Sprite::Disc(37), {0, 1, 0.5f, 1});
+  image("Ring", {500, 900}, {260, 260}, Sprite::Ring(130, 9), {1, 0.2f, 0.2f, 1});
+  Text& t = Element("Label", {60, 1300}, {960, 200}).gameObject().AddComponent<Text>();
+  t.text = "Level 12  \xc3\xa9";
+  t.fontSize = 120;
+  image("Panel", {200, 1500}, {600, 222}, Sprite::RoundedRect(91, 33, 10), {1, 1, 1, 0.7f});
+  engine.RunFrames(1);
+
+  auto drawWith = [&](SpriteAtlas atlas, int& calls) {
+    CanvasDrawList list;
+    list.atlas = std::move(atlas);
+    CanvasModule::Get(engine).BuildDrawList(list, kWidth, kHeight);
+    OwnFramebuffer target(kWidth, kHeight);
+    EXPECT_TRUE(target.complete());
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    CanvasGl gl;
+    std::string glError;
+    EXPECT_TRUE(gl.Init(glError)) << glError;
+    calls = gl.Draw(list, kWidth, kHeight);
+    return target.Read();
+  };
+  int packedCalls = 0, apartCalls = 0;
+  const std::vector<uint8_t> packed = drawWith(SpriteAtlas(), packedCalls);
+  const std::vector<uint8_t> apart = drawWith(SpriteAtlas(1), apartCalls);
+  EXPECT_EQ(packedCalls, 1);
+  EXPECT_EQ(apartCalls, 13) << "white, nut (twice in a row), disc, ring, eight glyphs, panel";
+  ASSERT_EQ(packed.size(), apart.size());
+  // Texel positions on a page differ from those on a picture's own texture by float rounding
+  // only: a level of a channel at most.
+  int worst = 0, differing = 0;
+  for (size_t i = 0; i < packed.size(); ++i) {
+    const int d = std::abs(packed[i] - apart[i]);
+    worst = std::max(worst, d);
+    differing += d > 0;
+  }
+  EXPECT_LE(worst, 1);
+  EXPECT_LT(differing, static_cast<int>(packed.size() / 100));
 }
 
 }  // namespace

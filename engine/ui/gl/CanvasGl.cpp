@@ -6,6 +6,7 @@
 #include "engine/render/gl/GlProgram.h"
 #include "engine/ui/CanvasDrawList.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/SpriteAtlas.h"
 
 namespace cw {
 
@@ -25,22 +26,20 @@ void main() {
 }
 )";
 
+// The uv is highp: on a large atlas page mediump would be too coarse to hit the right texels.
 const char* kFragment = R"(#version 300 es
 precision mediump float;
-in vec2 v_uv;
+in highp vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
 out vec4 o_color;
 void main() { o_color = texture(u_texture, v_uv) * v_color; }
 )";
 
-// Textures unused for this many frames are freed (font sizes and sprites that went away).
-constexpr uint64_t kMaxTextureAge = 300;
-
 }  // namespace
 
 CanvasGl::~CanvasGl() {
-  for (auto& [key, t] : textures_) glDeleteTextures(1, &t.id);
+  for (PageTexture& t : pages_) glDeleteTextures(1, &t.id);
   glDeleteBuffers(1, &vertexBuffer_);
   glDeleteBuffers(1, &indexBuffer_);
   glDeleteVertexArrays(1, &vao_);
@@ -68,9 +67,42 @@ bool CanvasGl::Init(std::string& error) {
   return true;
 }
 
+void CanvasGl::SyncPages(const CanvasDrawList& list) {
+  const auto& pages = list.atlas.pages();
+  for (size_t i = pages.size(); i < pages_.size(); ++i) glDeleteTextures(1, &pages_[i].id);
+  pages_.resize(pages.size());
+  for (size_t i = 0; i < pages.size(); ++i) {
+    PageTexture& t = pages_[i];
+    if (t.serial == pages[i].serial) continue;
+    if (t.id) glDeleteTextures(1, &t.id);
+    t = {0, pages[i].serial};
+    if (pages[i].serial == 0) continue;
+    glGenTextures(1, &t.id);
+    glBindTexture(GL_TEXTURE_2D, t.id);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA8, pages[i].width, pages[i].height);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  for (const SpriteAtlas::Upload& u : list.atlas.uploads()) {
+    const GLuint id = pages_[static_cast<size_t>(u.page)].id;
+    if (!id || !u.sprite) continue;
+    const uint8_t* pixels = u.sprite->pixels().data();
+    if (u.padding > 0) {
+      SpriteAtlas::PaddedPixels(*u.sprite, u.padding, block_);
+      pixels = block_.data();
+    }
+    glBindTexture(GL_TEXTURE_2D, id);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, u.x, u.y, u.sprite->width() + 2 * u.padding,
+                    u.sprite->height() + 2 * u.padding, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  }
+}
+
 int CanvasGl::Draw(const CanvasDrawList& list, int width, int height) {
-  ++frame_;
   int calls = 0;
+  SyncPages(list);
   if (!list.indices.empty() && program_) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
@@ -88,39 +120,16 @@ int CanvasGl::Draw(const CanvasDrawList& list, int width, int height) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices.size() * sizeof(uint32_t)),
                  list.indices.data(), GL_STREAM_DRAW);
     for (const CanvasBatch& b : list.batches) {
-      if (b.indexCount == 0 || !b.texture) continue;
-      Texture& t = textures_[b.texture->id()];
-      if (!t.id) {
-        glGenTextures(1, &t.id);
-        glBindTexture(GL_TEXTURE_2D, t.id);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      } else {
-        glBindTexture(GL_TEXTURE_2D, t.id);
-      }
-      if (t.version != b.texture->version()) {
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, b.texture->width(), b.texture->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     b.texture->pixels().data());
-        t.version = b.texture->version();
-      }
-      t.lastUsed = frame_;
+      if (b.indexCount == 0 || b.page < 0 || static_cast<size_t>(b.page) >= pages_.size()) continue;
+      const GLuint id = pages_[static_cast<size_t>(b.page)].id;
+      if (!id) continue;
+      glBindTexture(GL_TEXTURE_2D, id);
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                      reinterpret_cast<void*>(static_cast<size_t>(b.firstIndex) * sizeof(uint32_t)));
       ++calls;
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-  }
-  for (auto it = textures_.begin(); it != textures_.end();) {
-    if (frame_ - it->second.lastUsed > kMaxTextureAge) {
-      glDeleteTextures(1, &it->second.id);
-      it = textures_.erase(it);
-    } else {
-      ++it;
-    }
   }
   return calls;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Draws a CanvasDrawList with OpenGL ES 3.0 over whatever the current framebuffer holds:
-// blended, without depth, one draw call per run of triangles sharing a picture. Needs a
-// current context for its whole life.
+// blended, without depth, one draw call per run of triangles on one atlas page. Keeps a texture
+// per page of the list's atlas and copies the atlas's uploads into them. Needs a current
+// context for its whole life.
 #include <GLES3/gl3.h>
 
 #include "engine/render/gl/GlProgram.h"
@@ -9,7 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
 namespace cw {
 
@@ -28,16 +29,18 @@ class CanvasGl {
   int Draw(const CanvasDrawList& list, int width, int height);
 
  private:
-  struct Texture {
+  struct PageTexture {
     GLuint id = 0;
-    uint64_t version = 0;
-    uint64_t lastUsed = 0;
+    uint64_t serial = 0;  // the atlas page it holds
   };
+  // Makes, remakes or frees the page textures to match the atlas, then fills in its uploads.
+  void SyncPages(const CanvasDrawList& list);
+
   std::unique_ptr<GlProgram> program_;
   GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0;
   GLint screenSize_ = -1, sampler_ = -1;
-  uint64_t frame_ = 0;
-  std::unordered_map<uint64_t, Texture> textures_;  // by sprite id
+  std::vector<PageTexture> pages_;  // by atlas page
+  std::vector<uint8_t> block_;      // room for one upload's pixels
 };
 
 }  // namespace cw
