@@ -97,13 +97,26 @@ void CullGrid::Rest(MeshRenderer& r) {
   Place(r, r.cullBox_.extents.z * 2 > kMaxRestingDepth ? kDeep : SlabKey(r.cullBox_.center.z));
 }
 
-void CullGrid::Test(MeshRenderer& r, const Scene* scene, const Frustum& f, const Bounds& b,
-                    std::vector<MeshRenderer*>& visible) {
+void CullGrid::TestMoving(MeshRenderer& r, const Scene* scene, const Frustum& f, std::vector<MeshRenderer*>& visible) {
   ++visited_;
   ++r.cullVisits_;
   if (&r.scene() != scene) return;
   const Mesh* mesh = r.currentMesh();
-  if (mesh == nullptr || mesh->vertexCount() == 0 || !f.Intersects(b)) return;
+  if (mesh == nullptr || mesh->vertexCount() == 0) return;
+  if (!f.Intersects(mesh->bounds().Transformed(r.transform().localToWorld()))) return;
+  r.visible_ = true;
+  visible.push_back(&r);
+}
+
+void CullGrid::TestResting(MeshRenderer& r, const Scene* scene, const Frustum& f, std::vector<MeshRenderer*>& visible) {
+  ++visited_;
+  ++r.cullVisits_;
+  // One whose mesh was changed by code is tested by its new box, and moves again.
+  const Mesh* mesh = r.currentMesh();
+  const bool changed = mesh != r.cullMesh_ || (mesh && mesh->version() != r.cullVersion_);
+  if (changed) changedMesh_.push_back(&r);
+  if (&r.scene() != scene || mesh == nullptr || mesh->vertexCount() == 0) return;
+  if (!f.Intersects(changed ? mesh->bounds().Transformed(r.transform().localToWorld()) : r.cullBox_)) return;
   r.visible_ = true;
   visible.push_back(&r);
 }
@@ -133,20 +146,10 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
     }
     ++i;
   }
-  for (MeshRenderer* r : moving_) Test(*r, scene, f, r->bounds(), visible);
+  for (MeshRenderer* r : moving_) TestMoving(*r, scene, f, visible);
 
-  // Resting ones whose mesh was changed by code are tested anew and move again.
   changedMesh_.clear();
-  const auto testResting = [&](MeshRenderer& r) {
-    const Mesh* mesh = r.currentMesh();
-    if (mesh != r.cullMesh_ || (mesh && mesh->version() != r.cullVersion_)) {
-      changedMesh_.push_back(&r);
-      Test(r, scene, f, r.bounds(), visible);
-    } else {
-      Test(r, scene, f, r.cullBox_, visible);
-    }
-  };
-  for (MeshRenderer* r : deep_) testResting(*r);
+  for (MeshRenderer* r : deep_) TestResting(*r, scene, f, visible);
 
   if (!slabs_.empty() && zMin <= zMax) {
     const float reach = kMaxRestingDepth * 0.5f + kSlabDepth;
@@ -161,7 +164,7 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
         s.boxDirty = false;
       }
       if (!f.Intersects(s.box)) continue;
-      for (MeshRenderer* r : s.items) testResting(*r);
+      for (MeshRenderer* r : s.items) TestResting(*r, scene, f, visible);
     }
   }
   for (MeshRenderer* r : changedMesh_) Changed(*r);

@@ -54,7 +54,8 @@ class CullGrid {
   void Unplace(MeshRenderer& r);
   void Rest(MeshRenderer& r);
   Slab& SlabAt(int32_t key);
-  void Test(MeshRenderer& r, const Scene* scene, const Frustum& f, const Bounds& b, std::vector<MeshRenderer*>& visible);
+  void TestMoving(MeshRenderer& r, const Scene* scene, const Frustum& f, std::vector<MeshRenderer*>& visible);
+  void TestResting(MeshRenderer& r, const Scene* scene, const Frustum& f, std::vector<MeshRenderer*>& visible);
 
   std::vector<Slab> slabs_;  // slabs_[i] holds the slab of key slabBase_ + i
   int32_t slabBase_ = 0;

@@ -65,6 +65,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeDesc* desc, uint
   Component& ref = *c;
   ref.owner_ = this;
   ref.type_ = desc;
+  ref.typeIndex_ = desc ? desc->index : Component::kNoTypeIndex;
   ref.hooks_ = hooks;
   components_.push_back(std::move(c));
   scene_->OnComponentAttached(ref);

@@ -17,12 +17,24 @@ namespace cw {
 const TypeDesc* FindTypeDesc(const std::type_info& type);
 
 // dynamic_cast<T*>, remembered per concrete type: a failed cast compares type names, and the
-// scene's look-ups make a great many. The first few dozen concrete types met are remembered.
+// scene's look-ups make a great many. Registered types are remembered by their registry index
+// (one table read); the first few dozen unregistered ones met by their type.
 template <class T>
 T* ComponentAs(Component* c) {
   if constexpr (!std::is_base_of_v<Component, T>) {
     return dynamic_cast<T*>(c);
+  } else if constexpr (std::is_same_v<T, Component>) {
+    return c;
   } else {
+    enum : uint8_t { kUnknown, kIs, kIsNot };
+    static std::array<uint8_t, 512> byIndex{};
+    if (const size_t index = c->typeIndex(); index < byIndex.size()) {
+      uint8_t& known = byIndex[index];
+      if (known != kUnknown) return known == kIs ? static_cast<T*>(c) : nullptr;
+      T* t = dynamic_cast<T*>(c);
+      known = t ? kIs : kIsNot;
+      return t;
+    }
     struct Seen {
       const std::type_info* type;
       bool is;

@@ -24,6 +24,7 @@ Mat4 Compose(const Vec3& p, const Quat& q, const Vec3& s) {
 void Transform::Invalidate() {
   // Walk the subtree; a clean-stamped node's children may still be dirty, so no early out.
   dirty_ = true;
+  rotationDirty_ = true;
   worldStamp_ = ++nextStamp;
   owner_.NotifyWatchers();
   for (Transform* c : children_) c->Invalidate();
@@ -31,15 +32,15 @@ void Transform::Invalidate() {
 
 void Transform::Recompute() const {
   if (!dirty_) return;
-  Mat4 local = Compose(localPosition_, localRotation_, localScale_);
-  if (parent_) {
-    world_ = parent_->localToWorld() * local;
-    worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
-  } else {
-    world_ = local;
-    worldRotation_ = localRotation_;
-  }
+  const Mat4 local = Compose(localPosition_, localRotation_, localScale_);
+  world_ = parent_ ? parent_->localToWorld() * local : local;
   dirty_ = false;
+}
+
+void Transform::RecomputeRotation() const {
+  if (!rotationDirty_) return;
+  worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  rotationDirty_ = false;
 }
 
 const Mat4& Transform::localToWorld() const {
@@ -52,7 +53,7 @@ Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
 
 Quat Transform::rotation() const {
-  Recompute();
+  RecomputeRotation();
   return worldRotation_;
 }
 
