@@ -154,4 +154,25 @@ TEST(WorldPose, AChildsRotationAndMatrixFollowItsParentWhicheverWasReadBefore) {
   }
 }
 
+TEST(WorldPose, AChildsMatrixIsItsParentsTimesItsOwnToTheBit) {
+  // The same values on a root object give the child's own matrix; the product must be glm's to
+  // the last bit, as physics reads these poses and a run must replay exactly.
+  Engine e(cwtest::TestConfig());
+  GameObject* parent = e.scene().CreateObject("parent");
+  GameObject* child = e.scene().CreateObject("child", &parent->transform());
+  GameObject* twin = e.scene().CreateObject("twin");
+  parent->transform().SetLocalPosition({1.3f, -2.7f, 40.1f});
+  parent->transform().SetLocalRotation(QuatFromEuler({13, 71, -9}));
+  parent->transform().SetLocalScale({1.5f, 0.7f, 2.1f});
+  for (Transform* t : {&child->transform(), &twin->transform()}) {
+    t->SetLocalPosition({0.31f, 7.9f, -3.3f});
+    t->SetLocalRotation(QuatFromEuler({-33, 12, 47}));
+    t->SetLocalScale({0.9f, 1.1f, 3.0f});
+  }
+  const Mat4 want = parent->transform().localToWorld() * twin->transform().localToWorld();
+  const Mat4& got = child->transform().localToWorld();
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) EXPECT_EQ(got[c][r], want[c][r]) << "column " << c << ", row " << r;
+}
+
 }  // namespace
