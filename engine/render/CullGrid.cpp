@@ -128,10 +128,11 @@ void CullGrid::Rest(MeshRenderer& r) {
 void CullGrid::TestMoving(MeshRenderer& r, const Scene* scene, const Frustum& f, std::vector<MeshRenderer*>& visible) {
   ++visited_;
   ++r.cullVisits_;
-  if (&r.scene() != scene) return;
+  GameObject& o = r.gameObject();
+  if (&o.scene() != scene) return;
   const Mesh* mesh = r.currentMesh();
   if (mesh == nullptr || mesh->vertexCount() == 0) return;
-  if (!f.Intersects(mesh->bounds().Transformed(r.transform().localToWorld()))) return;
+  if (!f.Intersects(mesh->bounds().Transformed(o.transform().localToWorld()))) return;
   r.visible_ = true;
   visible.push_back(&r);
 }
@@ -143,8 +144,9 @@ void CullGrid::TestResting(MeshRenderer& r, const Scene* scene, const Frustum& f
   const Mesh* mesh = r.currentMesh();
   const bool changed = mesh != r.cullMesh_ || (mesh && mesh->version() != r.cullVersion_);
   if (changed) changedMesh_.push_back(&r);
-  if (&r.scene() != scene || mesh == nullptr || mesh->vertexCount() == 0) return;
-  if (!f.Intersects(changed ? mesh->bounds().Transformed(r.transform().localToWorld()) : r.cullBox_)) return;
+  GameObject& o = r.gameObject();
+  if (&o.scene() != scene || mesh == nullptr || mesh->vertexCount() == 0) return;
+  if (!f.Intersects(changed ? mesh->bounds().Transformed(o.transform().localToWorld()) : r.cullBox_)) return;
   r.visible_ = true;
   visible.push_back(&r);
 }

@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Mesh.h"
@@ -138,6 +139,23 @@ TEST_F(Culling, AMeshChangedByCodeIsSeenWhereItIsNow) {
   engine.Frame();
   EXPECT_FALSE(r.isVisible());
   EXPECT_EQ(r.isVisible(), BruteForceVisible(r));
+}
+
+TEST(BoundsTransformed, TheCentreIsWhatTheMatrixGivesToTheBit) {
+  // Culling's boxes and the draw lists' must agree with glm's own product exactly.
+  const Bounds box({0.37f, -1.9f, 12.3f}, {0.5f, 2.25f, 0.125f});
+  const std::pair<const char*, Mat4> cases[] = {
+      {"identity", Mat4(1)},
+      {"turned and moved", glm::mat4_cast(QuatFromEuler({17, -63, 29})) * Mat4(1)},
+      {"scaled along a turned axis", Mat4(Vec4(1.7f, 0.3f, -0.2f, 0), Vec4(-0.4f, 0.9f, 0.6f, 0),
+                                          Vec4(0.1f, -2.2f, 3.3f, 0), Vec4(-41.3f, 7.77f, 1003.5f, 1))},
+  };
+  for (const auto& [name, m] : cases) {
+    SCOPED_TRACE(name);
+    const Vec3 want = Vec3(m * Vec4(box.center, 1.0f));
+    const Bounds got = box.Transformed(m);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(got.center[i], want[i]) << "axis " << i;
+  }
 }
 
 }  // namespace
