@@ -114,6 +114,9 @@ TEST_F(CanvasLayout, EachLayoutSeesSizesChangedSinceTheLastOne) {
     EXPECT_EQ(bar.size(), Vec2(barWidth, 50));
     const Vec3 centre(static_cast<float>(st.width) / 2, static_cast<float>(st.height) / 2, 0);
     EXPECT_EQ(badge.transform().position(), centre + Vec3(barWidth / 2, -st.panelSize.y / 2 + 25, 0));
+    // Between layouts a size is worked out afresh.
+    panel.sizeDelta.x += 10;
+    EXPECT_EQ(bar.size(), Vec2(barWidth + 10, 50));
   }
 }
 
