@@ -46,6 +46,8 @@ Engine::~Engine() {
   scene_->Unload();  // hooks of the dying objects still find it, unloading(), as the active scene
   Scene::SetActive(nullptr);
   scene_.reset();
+  moduleMemoOn_ = false;
+  moduleMemoCount_ = 0;
   modules_.clear();
   scheduler_.reset();
   store_.reset();
@@ -84,7 +86,10 @@ const std::filesystem::path& Engine::dataDir() {
   return dataDir_;
 }
 
-void Engine::AddModule(std::unique_ptr<EngineModule> module) { modules_.push_back(std::move(module)); }
+void Engine::AddModule(std::unique_ptr<EngineModule> module) {
+  modules_.push_back(std::move(module));
+  moduleMemoCount_ = 0;  // a look-up that found nothing may find this one now
+}
 
 bool Engine::LoadSceneList(std::string* error) {
   struct SceneList {

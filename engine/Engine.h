@@ -1,10 +1,12 @@
 #pragma once
 // The running application: the active scene, the clocks, the scheduler, the store,
 // the modules (input, physics, rendering, interface) and the frame loop.
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/time/Time.h"
@@ -55,11 +57,18 @@ class Engine {
   TimeState& time() { return time_; }
 
   void AddModule(std::unique_ptr<EngineModule> module);
+  // The first module that is an M, or null; the answer is remembered until a module is added,
+  // as systems ask for theirs every frame and a failed dynamic_cast compares type names.
   template <class M>
   M* GetModule() const {
+    const std::type_info& type = typeid(M);
+    for (size_t i = 0; i < moduleMemoCount_; ++i)
+      if (*moduleMemo_[i].type == type) return static_cast<M*>(moduleMemo_[i].module);
+    M* found = nullptr;
     for (auto& m : modules_)
-      if (auto* p = dynamic_cast<M*>(m.get())) return p;
-    return nullptr;
+      if ((found = dynamic_cast<M*>(m.get()))) break;
+    if (moduleMemoOn_ && moduleMemoCount_ < moduleMemo_.size()) moduleMemo_[moduleMemoCount_++] = {&type, found};
+    return found;
   }
 
   // The scene list: build index -> scene file (relative to the assets folder).
@@ -99,6 +108,13 @@ class Engine {
   std::unique_ptr<Store> store_;
   std::unique_ptr<Scene> scene_;
   std::vector<std::unique_ptr<EngineModule>> modules_;
+  struct ModuleMemo {
+    const std::type_info* type;
+    void* module;  // the M* found (possibly a cross-cast), or null
+  };
+  mutable std::array<ModuleMemo, 24> moduleMemo_{};
+  mutable size_t moduleMemoCount_ = 0;
+  bool moduleMemoOn_ = true;  // off while the modules are destroyed
   std::vector<std::string> sceneList_;
   std::filesystem::path tempDataDir_;
   std::filesystem::path dataDir_;

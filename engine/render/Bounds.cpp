@@ -19,7 +19,11 @@ void Bounds::Encapsulate(const Bounds& b) {
 
 Bounds Bounds::Transformed(const Mat4& m) const {
   // The new half-size is the absolute matrix applied to the old half-size (Arvo's method).
-  const Vec3 c = Vec3(m * Vec4(center, 1.0f));
+  // The centre as glm's m * Vec4(center, 1) gives it, in its order of terms (the same bits), inline:
+  // culling moves a great many boxes every frame.
+  Vec3 c;
+  for (int row = 0; row < 3; ++row)
+    c[row] = (m[0][row] * center.x + m[1][row] * center.y) + (m[2][row] * center.z + m[3][row] * 1.0f);
   Vec3 e{0, 0, 0};
   for (int col = 0; col < 3; ++col) {
     for (int row = 0; row < 3; ++row) e[row] += std::abs(m[col][row]) * extents[col];

@@ -16,6 +16,11 @@ int32_t SlabKey(float z) {
   // Far-flung boxes share the end slabs instead of stretching the slab list.
   return static_cast<int32_t>(std::clamp(std::floor(z / CullGrid::kSlabDepth), -1.0e5f, 1.0e5f));
 }
+
+int32_t ColumnKey(float x) {
+  // Far to the side, boxes share the end columns of their slab.
+  return static_cast<int32_t>(std::clamp(std::floor(x / CullGrid::kCellWidth), -64.0f, 64.0f));
+}
 }  // namespace
 
 CullGrid& CullGrid::Renderers() {
@@ -23,10 +28,10 @@ CullGrid& CullGrid::Renderers() {
   return grid;
 }
 
-std::vector<MeshRenderer*>& CullGrid::ListOf(int32_t place) {
+std::vector<MeshRenderer*>& CullGrid::ListOf(int32_t place, int32_t column) {
   if (place == kMoving) return moving_;
   if (place == kDeep) return deep_;
-  return SlabAt(place).items;
+  return SlabAt(place).CellAt(column).items;
 }
 
 CullGrid::Slab& CullGrid::SlabAt(int32_t key) {
@@ -42,26 +47,48 @@ CullGrid::Slab& CullGrid::SlabAt(int32_t key) {
   return slabs_[static_cast<size_t>(key - slabBase_)];
 }
 
-void CullGrid::Place(MeshRenderer& r, int32_t place) {
-  std::vector<MeshRenderer*>& list = ListOf(place);
+CullGrid::Cell& CullGrid::Slab::CellAt(int32_t column) {
+  if (cells.empty()) {
+    cellBase = column;
+    cells.resize(1);
+  } else if (column < cellBase) {
+    cells.insert(cells.begin(), static_cast<size_t>(cellBase - column), Cell());
+    cellBase = column;
+  } else if (column >= cellBase + static_cast<int32_t>(cells.size())) {
+    cells.resize(static_cast<size_t>(column - cellBase) + 1);
+  }
+  return cells[static_cast<size_t>(column - cellBase)];
+}
+
+void CullGrid::Place(MeshRenderer& r, int32_t place, int32_t column) {
+  std::vector<MeshRenderer*>& list = ListOf(place, column);
   r.cullPlace_ = place;
+  r.cullColumn_ = column;
   r.cullSlot_ = list.size();
   list.push_back(&r);
   if (place != kMoving && place != kDeep) {
     Slab& s = SlabAt(place);
-    if (list.size() == 1 && !s.boxDirty) s.box = r.cullBox_;
+    Cell& c = s.CellAt(column);
+    if (list.size() == 1 && !c.boxDirty) c.box = r.cullBox_;
+    else c.box.Encapsulate(r.cullBox_);
+    if (++s.count == 1 && !s.boxDirty) s.box = r.cullBox_;
     else s.box.Encapsulate(r.cullBox_);
   }
 }
 
 void CullGrid::Unplace(MeshRenderer& r) {
   if (r.cullPlace_ == kNone) return;
-  std::vector<MeshRenderer*>& list = ListOf(r.cullPlace_);
+  std::vector<MeshRenderer*>& list = ListOf(r.cullPlace_, r.cullColumn_);
   list[r.cullSlot_] = list.back();
   list[r.cullSlot_]->cullSlot_ = r.cullSlot_;
   list.pop_back();
-  // A slab's box shrinks when it is next looked at.
-  if (r.cullPlace_ != kMoving && r.cullPlace_ != kDeep) SlabAt(r.cullPlace_).boxDirty = true;
+  // The boxes shrink when they are next looked at.
+  if (r.cullPlace_ != kMoving && r.cullPlace_ != kDeep) {
+    Slab& s = SlabAt(r.cullPlace_);
+    --s.count;
+    s.boxDirty = true;
+    s.CellAt(r.cullColumn_).boxDirty = true;
+  }
   r.cullPlace_ = kNone;
 }
 
@@ -94,18 +121,41 @@ void CullGrid::Rest(MeshRenderer& r) {
   r.cullVersion_ = mesh ? mesh->version() : 0;
   r.cullBox_ = r.bounds();
   Unplace(r);
-  Place(r, r.cullBox_.extents.z * 2 > kMaxRestingDepth ? kDeep : SlabKey(r.cullBox_.center.z));
+  if (r.cullBox_.extents.z * 2 > kMaxRestingDepth) Place(r, kDeep);
+  else Place(r, SlabKey(r.cullBox_.center.z), ColumnKey(r.cullBox_.center.x));
 }
 
-void CullGrid::Test(MeshRenderer& r, const Scene* scene, const Frustum& f, const Bounds& b,
-                    std::vector<MeshRenderer*>& visible) {
+void CullGrid::TestMoving(MeshRenderer& r, const Scene* scene, const Frustum& f, std::vector<MeshRenderer*>& visible) {
   ++visited_;
   ++r.cullVisits_;
-  if (&r.scene() != scene) return;
+  GameObject& o = r.gameObject();
+  if (&o.scene() != scene) return;
   const Mesh* mesh = r.currentMesh();
-  if (mesh == nullptr || mesh->vertexCount() == 0 || !f.Intersects(b)) return;
+  if (mesh == nullptr || mesh->vertexCount() == 0) return;
+  if (!f.Intersects(mesh->bounds().Transformed(o.transform().localToWorld()))) return;
   r.visible_ = true;
   visible.push_back(&r);
+}
+
+void CullGrid::TestResting(MeshRenderer& r, const Scene* scene, const Frustum& f, std::vector<MeshRenderer*>& visible) {
+  ++visited_;
+  ++r.cullVisits_;
+  // One whose mesh was changed by code is tested by its new box, and moves again.
+  const Mesh* mesh = r.currentMesh();
+  const bool changed = mesh != r.cullMesh_ || (mesh && mesh->version() != r.cullVersion_);
+  if (changed) changedMesh_.push_back(&r);
+  GameObject& o = r.gameObject();
+  if (&o.scene() != scene || mesh == nullptr || mesh->vertexCount() == 0) return;
+  if (!f.Intersects(changed ? mesh->bounds().Transformed(o.transform().localToWorld()) : r.cullBox_)) return;
+  r.visible_ = true;
+  visible.push_back(&r);
+}
+
+void CullGrid::Refit(Cell& c) {
+  if (!c.boxDirty) return;
+  c.box = c.items.front()->cullBox_;
+  for (const MeshRenderer* r : c.items) c.box.Encapsulate(r->cullBox_);
+  c.boxDirty = false;
 }
 
 void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, float zMax,
@@ -124,7 +174,7 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
   if (frustum == nullptr) return;
   const Frustum& f = *frustum;
 
-  // Renderers that have not changed for a while go to rest in their slab.
+  // Renderers that have not changed for a while go to rest in their cell.
   for (size_t i = 0; i < moving_.size();) {
     MeshRenderer& r = *moving_[i];
     if (r.watched_ && frame_ - r.changedAt_ >= kRestFrames) {
@@ -133,20 +183,10 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
     }
     ++i;
   }
-  for (MeshRenderer* r : moving_) Test(*r, scene, f, r->bounds(), visible);
+  for (MeshRenderer* r : moving_) TestMoving(*r, scene, f, visible);
 
-  // Resting ones whose mesh was changed by code are tested anew and move again.
   changedMesh_.clear();
-  const auto testResting = [&](MeshRenderer& r) {
-    const Mesh* mesh = r.currentMesh();
-    if (mesh != r.cullMesh_ || (mesh && mesh->version() != r.cullVersion_)) {
-      changedMesh_.push_back(&r);
-      Test(r, scene, f, r.bounds(), visible);
-    } else {
-      Test(r, scene, f, r.cullBox_, visible);
-    }
-  };
-  for (MeshRenderer* r : deep_) testResting(*r);
+  for (MeshRenderer* r : deep_) TestResting(*r, scene, f, visible);
 
   if (!slabs_.empty() && zMin <= zMax) {
     const float reach = kMaxRestingDepth * 0.5f + kSlabDepth;
@@ -154,14 +194,25 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
     const int32_t last = std::min(SlabKey(zMax + reach), slabBase_ + static_cast<int32_t>(slabs_.size()) - 1);
     for (int32_t key = first; key <= last; ++key) {
       Slab& s = slabs_[static_cast<size_t>(key - slabBase_)];
-      if (s.items.empty()) continue;
+      if (s.count == 0) continue;
       if (s.boxDirty) {
-        s.box = s.items.front()->cullBox_;
-        for (const MeshRenderer* r : s.items) s.box.Encapsulate(r->cullBox_);
+        bool boxed = false;
+        for (Cell& c : s.cells) {
+          if (c.items.empty()) continue;
+          Refit(c);
+          if (!boxed) s.box = c.box;
+          else s.box.Encapsulate(c.box);
+          boxed = true;
+        }
         s.boxDirty = false;
       }
       if (!f.Intersects(s.box)) continue;
-      for (MeshRenderer* r : s.items) testResting(*r);
+      for (Cell& c : s.cells) {
+        if (c.items.empty()) continue;
+        Refit(c);
+        if (!f.Intersects(c.box)) continue;
+        for (MeshRenderer* r : c.items) TestResting(*r, scene, f, visible);
+      }
     }
   }
   for (MeshRenderer* r : changedMesh_) Changed(*r);

@@ -1,9 +1,10 @@
 #pragma once
 // The enabled renderers arranged for culling, so that a frame looks only at what is near the view.
 // A renderer that rests (its object has not moved and its mesh not changed for a few frames) sits
-// with its world box in a slab of the world along z; each slab keeps the box around its renderers.
-// Culling visits only the slabs the view's depth reaches, and their renderers only when the slab's
-// box is in view. Renderers that moved lately are tested one by one, as are the rare very deep ones.
+// with its world box in a cell of the world: a slab along z, split across x; each cell and each
+// slab keeps the box around its renderers. Culling visits only the slabs the view's depth reaches,
+// their cells only when the slab's box is in view, and a cell's renderers only when its box is.
+// Renderers that moved lately are tested one by one, as are the rare very deep ones.
 #include <cstdint>
 #include <vector>
 
@@ -18,6 +19,7 @@ class Scene;
 class CullGrid {
  public:
   static constexpr float kSlabDepth = 16.0f;
+  static constexpr float kCellWidth = 16.0f;
   // Renderers deeper than this along z are tested every frame: a slab then reaches this far.
   static constexpr float kMaxRestingDepth = 96.0f;
   // Frames without a change before a renderer rests in a slab.
@@ -44,17 +46,27 @@ class CullGrid {
 
  private:
   enum : int32_t { kNone = INT32_MIN, kMoving = INT32_MIN + 1, kDeep = INT32_MIN + 2 };
-  struct Slab {
+  struct Cell {
     std::vector<MeshRenderer*> items;
     Bounds box;
     bool boxDirty = false;
   };
-  std::vector<MeshRenderer*>& ListOf(int32_t place);
-  void Place(MeshRenderer& r, int32_t place);
+  struct Slab {
+    std::vector<Cell> cells;  // cells[i] holds the column cellBase + i
+    int32_t cellBase = 0;
+    size_t count = 0;
+    Bounds box;
+    bool boxDirty = false;
+    Cell& CellAt(int32_t column);
+  };
+  std::vector<MeshRenderer*>& ListOf(int32_t place, int32_t column);
+  void Place(MeshRenderer& r, int32_t place, int32_t column = 0);
   void Unplace(MeshRenderer& r);
   void Rest(MeshRenderer& r);
   Slab& SlabAt(int32_t key);
-  void Test(MeshRenderer& r, const Scene* scene, const Frustum& f, const Bounds& b, std::vector<MeshRenderer*>& visible);
+  static void Refit(Cell& c);
+  void TestMoving(MeshRenderer& r, const Scene* scene, const Frustum& f, std::vector<MeshRenderer*>& visible);
+  void TestResting(MeshRenderer& r, const Scene* scene, const Frustum& f, std::vector<MeshRenderer*>& visible);
 
   std::vector<Slab> slabs_;  // slabs_[i] holds the slab of key slabBase_ + i
   int32_t slabBase_ = 0;

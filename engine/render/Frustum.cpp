@@ -12,18 +12,23 @@ Frustum Frustum::FromViewProjection(const Mat4& m) {
   const Vec4 r3(m[0][3], m[1][3], m[2][3], m[3][3]);
   Frustum f;
   f.planes_ = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
-  for (Vec4& p : f.planes_) {
+  for (size_t i = 0; i < f.planes_.size(); ++i) {
+    Vec4& p = f.planes_[i];
     const float len = glm::length(Vec3(p));
     if (len > 0.0f) p /= len;
+    f.absNormals_[i] = glm::abs(Vec3(p));
   }
   return f;
 }
 
 bool Frustum::Intersects(const Bounds& b) const {
-  for (const Vec4& p : planes_) {
-    const Vec3 n(p);
-    const float reach = std::abs(n.x) * b.extents.x + std::abs(n.y) * b.extents.y + std::abs(n.z) * b.extents.z;
-    if (glm::dot(n, b.center) + p.w + reach < 0.0f) return false;
+  // Culling asks this of every box it looks at: written out inline, each sum in glm::dot's order.
+  for (size_t i = 0; i < planes_.size(); ++i) {
+    const Vec4& p = planes_[i];
+    const Vec3& a = absNormals_[i];
+    const float reach = a.x * b.extents.x + a.y * b.extents.y + a.z * b.extents.z;
+    const float along = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z;
+    if (along + p.w + reach < 0.0f) return false;
   }
   return true;
 }

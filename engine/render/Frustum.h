@@ -19,6 +19,7 @@ class Frustum {
 
  private:
   std::array<Vec4, 6> planes_{};  // (normal, d): inside where dot(normal, p) + d >= 0
+  std::array<Vec3, 6> absNormals_{};  // |normal| of each plane, for a box's reach
 };
 
 }  // namespace cw

@@ -59,6 +59,7 @@ class MeshRenderer : public Component, public GameObject::Watcher {
   bool watched_ = false;  // told when its object moves (else tested every frame)
   // Its place in culling (CullGrid), and what that place was judged by.
   int32_t cullPlace_ = INT32_MIN;
+  int32_t cullColumn_ = 0;
   size_t cullSlot_ = 0;
   Bounds cullBox_;
   const Mesh* cullMesh_ = nullptr;

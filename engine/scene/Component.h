@@ -36,6 +36,9 @@ class Component : public Handled {
   // Destruction was asked for: the component goes at the end of the frame.
   bool isDestroying() const { return destroying_; }
   const TypeDesc* type() const { return type_; }
+  // The registry's index of its type, or kNoTypeIndex for a type the registry does not know.
+  static constexpr uint16_t kNoTypeIndex = UINT16_MAX;
+  uint16_t typeIndex() const { return typeIndex_; }
   std::string_view typeName() const;
 
   template <class T>
@@ -77,6 +80,7 @@ class Component : public Handled {
   GameObject* owner_ = nullptr;
   const TypeDesc* type_ = nullptr;
   uint8_t hooks_ = 0;
+  uint16_t typeIndex_ = kNoTypeIndex;
   int hookSlot_[3] = {-1, -1, -1};
   bool enabled_ = true;
   bool enabledEffective_ = false;  // OnEnable ran and OnDisable has not

@@ -65,9 +65,16 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeDesc* desc, uint
   Component& ref = *c;
   ref.owner_ = this;
   ref.type_ = desc;
+  ref.typeIndex_ = desc ? desc->index : Component::kNoTypeIndex;
   ref.hooks_ = hooks;
   components_.push_back(std::move(c));
+  types_.Add(ref.typeIndex_);
   scene_->OnComponentAttached(ref);
+}
+
+void GameObject::RecountTypes() {
+  types_ = TypeBits();
+  for (auto& c : components_) types_.Add(c->typeIndex_);
 }
 
 Component& GameObject::AddComponent(const TypeDesc& type) {

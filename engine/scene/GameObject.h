@@ -16,13 +16,50 @@ namespace cw {
 
 const TypeDesc* FindTypeDesc(const std::type_info& type);
 
+// A set of component types by registry index, for a quick "none of these" answer: indices from
+// kTypeBitsShared up (and unregistered types) share the last bit, which no look-up rules out.
+struct TypeBits {
+  static constexpr size_t kTypeBitsShared = 127;
+  std::array<uint64_t, 2> words{};
+  static size_t BitOf(uint16_t index) { return index < kTypeBitsShared ? index : kTypeBitsShared; }
+  void Add(uint16_t index) {
+    const size_t b = BitOf(index);
+    words[b >> 6] |= uint64_t{1} << (b & 63);
+  }
+  // True when every type in this set is also in `ruledOut`.
+  bool Within(const TypeBits& ruledOut) const {
+    return ((words[0] & ~ruledOut.words[0]) | (words[1] & ~ruledOut.words[1])) == 0;
+  }
+};
+
+// What ComponentAs<T> has learnt: per registry index, whether that type is a T, and the set of
+// types known not to be one.
+template <class T>
+struct CastMemo {
+  enum : uint8_t { kUnknown, kIs, kIsNot };
+  static inline std::array<uint8_t, 512> byIndex{};
+  static inline TypeBits notT;
+};
+
 // dynamic_cast<T*>, remembered per concrete type: a failed cast compares type names, and the
-// scene's look-ups make a great many. The first few dozen concrete types met are remembered.
+// scene's look-ups make a great many. Registered types are remembered by their registry index
+// (one table read); the first few dozen unregistered ones met by their type.
 template <class T>
 T* ComponentAs(Component* c) {
   if constexpr (!std::is_base_of_v<Component, T>) {
     return dynamic_cast<T*>(c);
+  } else if constexpr (std::is_same_v<T, Component>) {
+    return c;
   } else {
+    using Memo = CastMemo<T>;
+    if (const uint16_t index = c->typeIndex(); index < Memo::byIndex.size()) {
+      uint8_t& known = Memo::byIndex[index];
+      if (known != Memo::kUnknown) return known == Memo::kIs ? static_cast<T*>(c) : nullptr;
+      T* t = dynamic_cast<T*>(c);
+      known = t ? Memo::kIs : Memo::kIsNot;
+      if (!t && TypeBits::BitOf(index) != TypeBits::kTypeBitsShared) Memo::notT.Add(index);
+      return t;
+    }
     struct Seen {
       const std::type_info* type;
       bool is;
@@ -89,6 +126,7 @@ class GameObject : public Handled {
 
   template <class T>
   T* GetComponent() const {
+    if (NoneCanBe<T>()) return nullptr;
     for (auto& c : components_)
       if (!c->destroying_)
         if (auto* t = ComponentAs<T>(c.get())) return t;
@@ -96,6 +134,7 @@ class GameObject : public Handled {
   }
   template <class T>
   void GetComponents(std::vector<T*>& out) const {
+    if (NoneCanBe<T>()) return;
     for (auto& c : components_)
       if (!c->destroying_)
         if (auto* t = ComponentAs<T>(c.get())) out.push_back(t);
@@ -137,6 +176,14 @@ class GameObject : public Handled {
   friend class Scene;
   friend class Component;
   void Attach(std::unique_ptr<Component> c, const TypeDesc* desc, uint8_t hooks);
+  // None of its components' types is one a look-up for T has found not to be a T, so the
+  // look-up need not visit them (most objects asked for a type have none).
+  template <class T>
+  bool NoneCanBe() const {
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) return types_.Within(CastMemo<T>::notT);
+    else return false;
+  }
+  void RecountTypes();
 
   Scene* scene_;
   std::string name_;
@@ -144,6 +191,7 @@ class GameObject : public Handled {
   // Before the components: a component leaving in its destructor still finds its place here.
   std::array<Watcher*, kMaxWatchers> watchers_{};
   std::vector<std::unique_ptr<Component>> components_;
+  TypeBits types_;  // the types of components_, kept with it
   int layer_ = 0;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;

@@ -9,13 +9,9 @@ std::vector<uint32_t>& FreeList() {
 }
 }  // namespace
 
-std::vector<HandleTable::Slot>& HandleTable::Slots() {
-  static std::vector<Slot> slots(1);  // index 0 is the empty reference
-  return slots;
-}
-
 uint32_t HandleTable::Acquire(Handled* target) {
-  auto& slots = Slots();
+  if (slots_ == nullptr) slots_ = new std::vector<Slot>(1);  // index 0 is the empty reference
+  auto& slots = *slots_;
   auto& freeList = FreeList();
   uint32_t index;
   if (!freeList.empty()) {
@@ -30,7 +26,7 @@ uint32_t HandleTable::Acquire(Handled* target) {
 }
 
 void HandleTable::Release(uint32_t index) {
-  auto& s = Slots()[index];
+  auto& s = (*slots_)[index];
   s.target = nullptr;
   ++s.generation;  // every Ref holding the old generation now reads as empty
   if (s.generation == 0) s.generation = 1;

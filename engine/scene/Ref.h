@@ -20,14 +20,16 @@ class HandleTable {
   static uint32_t Acquire(Handled* target);
   static void Release(uint32_t index);
   static Handled* Resolve(uint32_t index, uint32_t generation) {
-    auto& s = Slots();
-    if (index == 0 || index >= s.size() || s[index].generation != generation) return nullptr;
-    return s[index].target;
+    // A non-zero index was handed out by Acquire, so the table exists.
+    if (index == 0 || index >= slots_->size() || (*slots_)[index].generation != generation) return nullptr;
+    return (*slots_)[index].target;
   }
-  static uint32_t Generation(uint32_t index) { return Slots()[index].generation; }
+  static uint32_t Generation(uint32_t index) { return (*slots_)[index].generation; }
 
  private:
-  static std::vector<Slot>& Slots();
+  // Made by the first Acquire and never freed, so a handle released by a static at exit still
+  // finds it; a plain pointer, so Resolve reads it inline without an initialisation check.
+  static inline std::vector<Slot>* slots_ = nullptr;
 };
 
 // Base of everything a Ref can point at (objects and components).

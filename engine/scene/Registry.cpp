@@ -14,6 +14,7 @@ struct Entry {
   std::type_index type;
   Registry::Builder builder;
   std::unique_ptr<TypeDesc> desc;
+  uint16_t index = 0;
   bool building = false;
 };
 
@@ -40,6 +41,7 @@ const TypeDesc* Build(Entry* e) {
   auto d = std::make_unique<TypeDesc>();
   d->name = e->name;
   d->type = e->type;
+  d->index = e->index;
   e->builder(*d);
   e->desc = std::move(d);
   e->building = false;
@@ -89,6 +91,7 @@ bool Registry::Add(std::string name, std::type_index type, Builder builder) {
     return false;
   }
   auto e = std::make_unique<Entry>(Entry{name, type, std::move(builder), nullptr});
+  e->index = static_cast<uint16_t>(std::min<size_t>(t.entries.size(), UINT16_MAX));
   t.byName[name] = e.get();
   t.byType[type] = e.get();
   t.entries.push_back(std::move(e));

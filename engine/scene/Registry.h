@@ -76,6 +76,7 @@ struct TypeDesc {
   std::string name;
   std::type_index type = typeid(void);
   int order = 0;  // lower is created first within one activation batch
+  uint16_t index = 0;  // place in the registry: dense, so per-type answers can sit in a table
   uint8_t hooks = 0;
   std::function<std::unique_ptr<Component>()> create;
   std::vector<FieldDesc<Component>> fields;

@@ -286,6 +286,7 @@ void Scene::DestroyImmediate(Component* c) {
   if (c->awoken_) CallSafely(*c, &Component::OnDestroy, "OnDestroy");
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == c; });
   if (it != o.components_.end()) o.components_.erase(it);
+  o.RecountTypes();
 }
 
 void Scene::DestroyImmediate(GameObject* object) {

@@ -19,11 +19,26 @@ Mat4 Compose(const Vec3& p, const Quat& q, const Vec3& s) {
   m[3] = Vec4(p, 1);
   return m;
 }
+
+// a * b as glm computes it, term for term in the same order (so the same bits), written out so
+// that it is inlined here: the world matrices of moving hierarchies are made every frame.
+Mat4 Product(const Mat4& a, const Mat4& b) {
+  const float* x = &a[0][0];
+  const float* y = &b[0][0];
+  Mat4 r;
+  float* out = &r[0][0];
+  for (int c = 0; c < 4; ++c) {
+    const float* col = y + 4 * c;
+    for (int k = 0; k < 4; ++k) out[4 * c + k] = x[k] * col[0] + x[4 + k] * col[1] + x[8 + k] * col[2] + x[12 + k] * col[3];
+  }
+  return r;
+}
 }  // namespace
 
 void Transform::Invalidate() {
   // Walk the subtree; a clean-stamped node's children may still be dirty, so no early out.
   dirty_ = true;
+  rotationDirty_ = true;
   worldStamp_ = ++nextStamp;
   owner_.NotifyWatchers();
   for (Transform* c : children_) c->Invalidate();
@@ -31,15 +46,15 @@ void Transform::Invalidate() {
 
 void Transform::Recompute() const {
   if (!dirty_) return;
-  Mat4 local = Compose(localPosition_, localRotation_, localScale_);
-  if (parent_) {
-    world_ = parent_->localToWorld() * local;
-    worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
-  } else {
-    world_ = local;
-    worldRotation_ = localRotation_;
-  }
+  const Mat4 local = Compose(localPosition_, localRotation_, localScale_);
+  world_ = parent_ ? Product(parent_->localToWorld(), local) : local;
   dirty_ = false;
+}
+
+void Transform::RecomputeRotation() const {
+  if (!rotationDirty_) return;
+  worldRotation_ = parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
+  rotationDirty_ = false;
 }
 
 const Mat4& Transform::localToWorld() const {
@@ -52,7 +67,7 @@ Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
 Vec3 Transform::position() const { return Vec3(localToWorld()[3]); }
 
 Quat Transform::rotation() const {
-  Recompute();
+  RecomputeRotation();
   return worldRotation_;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Position, rotation and scale of a scene object, and its place in the hierarchy.
-// World matrices are cached and recomputed lazily after a change to the transform
-// or to any of its parents.
+// World matrices and world rotations are cached and recomputed lazily (each on its own, as
+// culling asks only for matrices) after a change to the transform or to any of its parents.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -75,6 +75,7 @@ class Transform {
   friend class Scene;
   void Invalidate();
   void Recompute() const;
+  void RecomputeRotation() const;
 
   GameObject& owner_;
   Transform* parent_ = nullptr;
@@ -85,6 +86,7 @@ class Transform {
   mutable Mat4 world_{1};
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable bool dirty_ = true;
+  mutable bool rotationDirty_ = true;
   uint64_t worldStamp_ = 1;
 };
 

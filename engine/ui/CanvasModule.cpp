@@ -75,6 +75,7 @@ void CanvasModule::OnRendererGone() {
 }
 
 void CanvasModule::LayoutAll() {
+  const RectTransform::LayoutPass pass;
   Canvas::ActiveCanvases(canvases_);
   for (Canvas* c : canvases_) {
     auto place = [](GameObject& o) {

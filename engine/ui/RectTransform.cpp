@@ -31,8 +31,22 @@ UiRect SafePart(const Canvas& c, const UiRect& whole, Vec2 anchorMin, Vec2 ancho
 }  // namespace
 
 Vec2 RectTransform::size() const {
-  if (const Canvas* c = OwnCanvas(*this)) return c->size();
-  return (anchorMax - anchorMin) * ParentRect().size + sizeDelta;
+  if (pass_ != 0 && passSizeOf_ == pass_) return passSize_;
+  const Canvas* c = OwnCanvas(*this);
+  const Vec2 s = c ? c->size() : (anchorMax - anchorMin) * ParentRect().size + sizeDelta;
+  if (pass_ != 0) {
+    passSize_ = s;
+    passSizeOf_ = pass_;
+  }
+  return s;
+}
+
+RectTransform::LayoutPass::LayoutPass() {
+  if (passDepth_++ == 0) pass_ = ++passes_;
+}
+
+RectTransform::LayoutPass::~LayoutPass() {
+  if (--passDepth_ == 0) pass_ = 0;
 }
 
 UiRect RectTransform::ParentRect() const {

@@ -54,7 +54,23 @@ class RectTransform : public Component {
   void Awake() override;
   static void Describe(TypeBuilder<RectTransform>& d);
 
+  // While one exists, sizes stay as they are (the canvas places every element, which moves them
+  // and resizes none): each element's size is worked out once, not again for every descendant.
+  class LayoutPass {
+   public:
+    LayoutPass();
+    ~LayoutPass();
+    LayoutPass(const LayoutPass&) = delete;
+    LayoutPass& operator=(const LayoutPass&) = delete;
+  };
+
  private:
+  static inline uint64_t pass_ = 0;  // the pass under way, 0 outside one
+  static inline uint64_t passes_ = 0;
+  static inline int passDepth_ = 0;
+  mutable Vec2 passSize_{0, 0};
+  mutable uint64_t passSizeOf_ = 0;  // the pass passSize_ was worked out in
+
   Vec2 AnchorReference() const;
   UiRect ParentRect() const;
 

@@ -18,6 +18,9 @@ namespace {
 // Agents handed out while no wind exists (before the scene's wind is created); safe references,
 // so a scene unloaded in between leaves nothing behind.
 AppStatic<std::vector<Ref<WindAgent>>> waiting;
+// Counts the passes of every wind, so an agent's mark from an earlier pass (of any wind) never
+// reads as this one's.
+uint64_t passes = 0;
 }  // namespace
 
 void Wind::Awake() {
@@ -81,10 +84,15 @@ void Wind::Update() {
   const Quat q = Sway(Time::time());
   std::erase_if(agents, [](const Ref<WindAgent>& a) { return !a; });
   // Only what the camera sees sways: the agents above the renderers culling found in view, not
-  // every agent along the road. An agent met twice takes the same pose twice.
+  // every agent along the road. An agent met again (another of its renderers) has its pose, and
+  // so has everything above it, which the first meeting went on to.
+  const uint64_t pass = ++passes;
   for (MeshRenderer* r : CullGrid::Renderers().visible())
     for (GameObject* o = &r->gameObject(); o; o = o->parent())
-      if (WindAgent* agent = o->GetComponent<WindAgent>(); agent && agent->inWind()) agent->Sway(q);
+      if (WindAgent* agent = o->GetComponent<WindAgent>(); agent && agent->inWind()) {
+        if (agent->MetBy(pass)) break;
+        agent->Sway(q);
+      }
 }
 
 void Wind::Describe(TypeBuilder<Wind>& d) {

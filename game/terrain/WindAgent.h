@@ -3,6 +3,7 @@
 // it whenever it is switched off, put back in its resting pose. The resting pose is the local
 // rotation it has when it first meets the wind after a hand-out, so the placement's own turn and
 // tilt (and any random turn of the hand-out) are kept, and a reused object never drifts.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -25,6 +26,13 @@ class WindAgent : public Component, public IPool {
   void Sway(const Quat& sway);
   // Handed out and switched on: it takes part in the wind.
   bool inWind() const { return registered_; }
+  // True when the wind's pass `pass` met it already (several of its renderers are in view);
+  // marks it met by that pass.
+  bool MetBy(uint64_t pass) {
+    const bool met = metBy_ == pass;
+    metBy_ = pass;
+    return met;
+  }
 
   void OnTakeFromPool() override;
   void Awake() override;
@@ -39,6 +47,7 @@ class WindAgent : public Component, public IPool {
   bool restPending_ = true;  // the resting pose is still to be taken
   bool swayed_ = false;      // turned away from the resting pose
   bool registered_ = false;
+  uint64_t metBy_ = 0;
 };
 
 }  // namespace cw

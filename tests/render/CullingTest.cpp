@@ -1,4 +1,4 @@
-// Culling over the slabs of resting renderers: what lies far from the view is never looked at, and
+// Culling over the cells of resting renderers: what lies far from the view is never looked at, and
 // what is visible is exactly what testing every renderer against the view would give.
 #include <gtest/gtest.h>
 
@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/Bounds.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Frustum.h"
 #include "engine/render/Mesh.h"
@@ -68,10 +69,27 @@ TEST_F(Culling, ARendererFarFromTheViewIsNeverLookedAt) {
   EXPECT_LT(s.visited, s.renderers);
 }
 
+TEST_F(Culling, ARendererBesideTheViewIsNotLookedAtThoughOthersAtItsDepthAre) {
+  // Props across a wide field at the same depths; the camera looks down a narrow lane of it.
+  for (int x = -10; x <= 10; ++x)
+    for (int z = 0; z < 8; ++z) Box({static_cast<float>(x) * 20, 0, static_cast<float>(z) * 10 + 5});
+  MeshRenderer& aside = Box({300, 0, 20});
+  MeshRenderer& ahead = Box({0, 0, 20});
+  camera->fieldOfView = 30;
+  camera->transform().SetPosition({0, 2, -10});
+  for (int i = 0; i < 20; ++i) engine.Frame();
+  EXPECT_TRUE(ahead.isVisible());
+  EXPECT_GT(ahead.cullVisits(), 0u);
+  EXPECT_FALSE(aside.isVisible());
+  EXPECT_EQ(aside.cullVisits(), 0u) << "its cell's box is out of view";
+  for (MeshRenderer* r : all) EXPECT_EQ(r->isVisible(), BruteForceVisible(*r));
+}
+
 TEST_F(Culling, VisibilityIsTheBruteForceTestsOverCameraPoses) {
   for (int x = -4; x <= 4; ++x)
     for (int z = -10; z <= 60; ++z) Box({static_cast<float>(x) * 6, 0, static_cast<float>(z) * 5});
-  Box({0, 0, 20}, {2, 2, 300});  // one deeper than a slab reaches
+  Box({0, 0, 20}, {2, 2, 300});   // one deeper than a slab reaches
+  Box({10, 0, 30}, {200, 2, 2});  // one wider than many cells
   MeshRenderer& mover = Box({0, 1, 0});
   struct Pose {
     const char* name;
@@ -121,6 +139,23 @@ TEST_F(Culling, AMeshChangedByCodeIsSeenWhereItIsNow) {
   engine.Frame();
   EXPECT_FALSE(r.isVisible());
   EXPECT_EQ(r.isVisible(), BruteForceVisible(r));
+}
+
+TEST(BoundsTransformed, TheCentreIsWhatTheMatrixGivesToTheBit) {
+  // Culling's boxes and the draw lists' must agree with glm's own product exactly.
+  const Bounds box({0.37f, -1.9f, 12.3f}, {0.5f, 2.25f, 0.125f});
+  const std::pair<const char*, Mat4> cases[] = {
+      {"identity", Mat4(1)},
+      {"turned and moved", glm::mat4_cast(QuatFromEuler({17, -63, 29})) * Mat4(1)},
+      {"scaled along a turned axis", Mat4(Vec4(1.7f, 0.3f, -0.2f, 0), Vec4(-0.4f, 0.9f, 0.6f, 0),
+                                          Vec4(0.1f, -2.2f, 3.3f, 0), Vec4(-41.3f, 7.77f, 1003.5f, 1))},
+  };
+  for (const auto& [name, m] : cases) {
+    SCOPED_TRACE(name);
+    const Vec3 want = Vec3(m * Vec4(box.center, 1.0f));
+    const Bounds got = box.Transformed(m);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(got.center[i], want[i]) << "axis " << i;
+  }
 }
 
 }  // namespace

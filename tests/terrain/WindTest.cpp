@@ -82,6 +82,30 @@ TEST_F(WindFixture, AgentsOnScreenSwayByTheWindsAngleAndHiddenOnesKeepTheirPose)
   }
 }
 
+TEST_F(WindFixture, AnAgentWithSeveralPartsInViewSwaysOnceAndOneInsideItSwaysToo) {
+  // Two crowns of one agent in view, and an agent of its own inside it: each turns by the wind's
+  // angle once, on top of its own resting pose, whichever part culling found first.
+  auto grove = Prefab("grove.json", R"({"name": "Grove", "components": [{"type": "WindAgent"}], "children": [
+      {"name": "Left", "position": [-1, 0, 0], "components": [{"type": "MeshFilter", "primitive": "sphere"}, {"type": "MeshRenderer"}]},
+      {"name": "Right", "position": [1, 0, 0], "components": [{"type": "MeshFilter", "primitive": "sphere"}, {"type": "MeshRenderer"}]},
+      {"name": "Sapling", "position": [0, 0, 1], "rotation": [0, 25, 0], "components": [{"type": "WindAgent"},
+          {"type": "MeshFilter", "primitive": "box"}, {"type": "MeshRenderer"}]}]})");
+  const Quat placed = QuatFromEuler({0, 15, 0});
+  GameObject* g = PoolManager::Create(*grove, {0, 0, 20}, placed);
+  Transform& sapling = *g->transform().Find("Sapling");
+  const Quat saplingRest = QuatFromEuler({0, 25, 0});
+  float most = 0;
+  for (int frame = 0; frame < 60; ++frame) {
+    engine->Frame();
+    if (frame == 0) continue;
+    const Quat q = wind->Sway(Time::time());
+    ASSERT_LT(AngleBetween(glm::inverse(placed) * g->transform().rotation(), q), 1e-2f) << "frame " << frame;
+    ASSERT_LT(AngleBetween(glm::inverse(saplingRest) * sapling.localRotation(), q), 1e-2f) << "frame " << frame;
+    most = std::max(most, AngleBetween(q, Quat(1, 0, 0, 0)));
+  }
+  EXPECT_GT(most, 1.0f) << "the wind did blow";
+}
+
 TEST_F(WindFixture, TheRestingPoseIsTheHandOutsSoReuseNeverDrifts) {
   const Quat bushCrown = QuatFromEuler({0, 0, 10});
   for (int round = 0; round < 6; ++round) {

@@ -89,6 +89,39 @@ TEST_F(CanvasLayout, CodeMovesElementsThroughTheTransformAndAnchorsKeepTheMoveOn
   EXPECT_EQ(panel.anchoredPosition(), Vec2(0, -3940));
 }
 
+TEST_F(CanvasLayout, EachLayoutSeesSizesChangedSinceTheLastOne) {
+  // A panel with a stretched bar inside it and a badge at the bar's right end: each layout places
+  // them for the sizes of that moment, though a layout works each size out once.
+  RectTransform& panel = Element("Panel", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {800, 600}});
+  RectTransform& bar = Element("Bar", {{0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {-40, 50}}, &panel.gameObject());
+  RectTransform& badge = Element("Badge", {{1, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {20, 20}}, &bar.gameObject());
+  struct Step {
+    const char* name;
+    Vec2 panelSize, barSizeDelta;
+    int width, height;
+  };
+  const Step steps[] = {
+      {"as made", {800, 600}, {-40, 50}, 1080, 1920},
+      {"panel wider", {1000, 600}, {-40, 50}, 1080, 1920},
+      {"bar inset more", {1000, 600}, {-200, 50}, 1080, 1920},
+      {"another screen", {1000, 600}, {-200, 50}, 1080, 2400},
+  };
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    panel.sizeDelta = st.panelSize;
+    bar.sizeDelta = st.barSizeDelta;
+    Screen::SetSize(st.width, st.height);
+    module().LayoutAll();
+    const float barWidth = st.panelSize.x + st.barSizeDelta.x;
+    EXPECT_EQ(bar.size(), Vec2(barWidth, 50));
+    const Vec3 centre(static_cast<float>(st.width) / 2, static_cast<float>(st.height) / 2, 0);
+    EXPECT_EQ(badge.transform().position(), centre + Vec3(barWidth / 2, -st.panelSize.y / 2 + 25, 0));
+    // Between layouts a size is worked out afresh.
+    panel.sizeDelta.x += 10;
+    EXPECT_EQ(bar.size(), Vec2(barWidth + 10, 50));
+  }
+}
+
 TEST_F(CanvasLayout, HitTestingSkipsHiddenAndNonTargetGraphicsAndFollowsScaleAndOrder) {
   RectTransform& under = Element("Under", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 400}});
   RectTransform& over = Element("Over", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200}});

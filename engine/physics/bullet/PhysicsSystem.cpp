@@ -75,9 +75,9 @@ void PhysicsSystem::MarkForRebuild(BodyProxy& bp) {
 
 void PhysicsSystem::ObjectChanged(GameObject& o) {
   for (auto& comp : o.components()) {
-    if (auto* c = dynamic_cast<Collider*>(comp.get())) {
+    if (auto* c = ComponentAs<Collider>(comp.get())) {
       if (c->proxy_) Queue(*c->proxy_);
-    } else if (auto* rb = dynamic_cast<Rigidbody*>(comp.get())) {
+    } else if (auto* rb = ComponentAs<Rigidbody>(comp.get())) {
       if (rb->proxy_) Queue(*rb->proxy_);
     }
   }
