@@ -55,6 +55,12 @@ class Component : public Handled {
   virtual void OnPointerDown(const PointerEventData&) {}
   virtual void OnPointerUp(const PointerEventData&) {}
   virtual void OnPointerExit(const PointerEventData&) {}
+  // Its object fell asleep or woke (GameObject::dormant): for parts that cost something outside
+  // the per-frame hooks (a trigger volume in the physics world).
+  virtual void OnDormancyChanged() {}
+  // Whether its per-frame hooks may be left out while its object is dormant: only where that
+  // changes nothing a player could see or touch once it wakes (no state that advances by itself).
+  virtual bool CanSleep() const { return false; }
 
   // Routines run across frames; they stop when the object is switched off or destroyed.
   RoutineHandle StartRoutine(Routine routine);
@@ -78,6 +84,8 @@ class Component : public Handled {
   const TypeDesc* type_ = nullptr;
   uint8_t hooks_ = 0;
   int hookSlot_[3] = {-1, -1, -1};
+  uint64_t hookSeq_ = 0;  // when it joined the hook lists: their order, kept while it sleeps
+  bool parked_ = false;   // out of the hook lists while its object is dormant
   bool enabled_ = true;
   bool enabledEffective_ = false;  // OnEnable ran and OnDisable has not
   bool awoken_ = false;

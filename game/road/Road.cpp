@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "game/core/ExtensionMethods.h"
@@ -54,6 +55,7 @@ GameObject* Road::SpawnTileAtLastPosition(const Template& tile) {
     if (GameObject* last = roadTiles.back().Get()) z = last->transform().position().z + LevelInfo::roadTileSize;
   GameObject* o = PoolManager::Create(tile, {0, 0, z});
   roadTiles.emplace_back(o);
+  scene().bands().Assign(*o, z);
   return o;
 }
 
@@ -63,6 +65,7 @@ GameObject* Road::SpawnTileAtFirstPosition(const Template& tile) {
     if (GameObject* first = roadTiles.front().Get()) z = first->transform().position().z - LevelInfo::roadTileSize;
   GameObject* o = PoolManager::Create(tile, {0, 0, z});
   roadTiles.insert(roadTiles.begin(), Ref<GameObject>(o));
+  scene().bands().Assign(*o, z);
   return o;
 }
 
@@ -127,9 +130,32 @@ void Road::Start() {
   if (Trigger* trigger = end->GetComponentInChildren<Trigger>()) trigger->enterEvents.Add(this, &Road::OnLevelEnd);
   SpawnCars(levelTiles);
   SpawnHumans();
+  // What lies far from the start sleeps before the first frame.
+  KeepPlayAwake();
+  scene().bands().Apply();
+}
+
+void Road::KeepPlayAwake() {
+  float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+  const auto take = [&](float z) {
+    lo = std::min(lo, z);
+    hi = std::max(hi, z);
+  };
+  if (const GameObject* p = player.Get()) take(p->transform().position().z);
+  // Whatever way the camera looks, it sees no farther than its far plane.
+  if (const Camera* c = Camera::main()) {
+    const float z = c->transform().position().z;
+    take(z - c->farClipPlane);
+    take(z + c->farClipPlane);
+  }
+  if (lo > hi) return;
+  // The tiles behind the front go on falling until their planks are out of sight.
+  if (breakSpeed > 0 && MainMenu::PlayStarted()) take(CollapseFrontZ() - kAwakeBehindFront);
+  scene().bands().SetAwakeRange(lo - kAwakeMargin, hi + kAwakeAhead);
 }
 
 void Road::Update() {
+  KeepPlayAwake();
   // Nothing breaks and nothing shakes while the start screen waits.
   if (breakSpeed <= 0 || !MainMenu::PlayStarted()) return;
   float t = static_cast<float>(MainMenu::PlaySeconds());

@@ -298,6 +298,13 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
     return;
   }
   BodyProxy& bp = *cp.single;
+  if (!bp.inWorld) {
+    // Back from sleep: as if placed anew.
+    world_.Add(bp);
+    btVector3 lo, hi;
+    AabbOf(*bp.object, lo, hi);
+    world_.WakeInBox(lo, hi);
+  }
   // Set again to where it already is (code that rewrites a pose every frame): nothing to do.
   if (g.SameShape(cp.geometry) && g.SamePose(cp.geometry) && bp.layer == layer && bp.attachedBody == attached) return;
   btCollisionObject& o = *bp.object;
@@ -328,6 +335,20 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
   }
 }
 
+// Static geometry and trigger volumes far from play (their object dormant) stay out of Bullet's
+// world, which visits every object it holds in every step; they come back when they wake. Nothing
+// in them is woken as they leave: what rests there sleeps with them.
+void PhysicsSystem::DormancyChanged(Collider& c) {
+  ColliderProxy* cp = c.proxy_;
+  if (!cp || BodyOf(c)) return;
+  if (!c.gameObject().dormant()) {
+    MarkDirty(*cp);
+    return;
+  }
+  if (cp->single && cp->single->inWorld) world_.Remove(*cp->single);
+  cp->dirty = true;
+}
+
 void PhysicsSystem::SyncCollider(ColliderProxy& cp) {
   Collider& c = *cp.collider;
   uint64_t stamp = c.transform().worldStamp();
@@ -337,6 +358,12 @@ void PhysicsSystem::SyncCollider(ColliderProxy& cp) {
   cp.material = c.sharedMaterial();
   cp.isTrigger = c.isTrigger();
   BodyProxy* body = BodyOf(c);
+  if (!body && c.gameObject().dormant()) {
+    // Placed when it wakes.
+    if (cp.single && cp.single->inWorld) world_.Remove(*cp.single);
+    cp.dirty = true;
+    return;
+  }
   ColliderGeometry g = c.Geometry();
   if (body && !cp.isTrigger) {
     RemoveSingle(cp);
