@@ -39,6 +39,8 @@ class WindAgent : public Component, public IPool {
   bool restPending_ = true;  // the resting pose is still to be taken
   bool swayed_ = false;      // turned away from the resting pose
   bool registered_ = false;
+  friend class Wind;
+  size_t windSlot_ = 0;  // its place in the wind's list while it takes part
 };
 
 }  // namespace cw
