@@ -19,7 +19,7 @@ struct TypeDesc;
 template <class T>
 class TypeBuilder;
 
-enum HookBit : uint8_t { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4 };
+enum HookBit : uint8_t { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4, kHookDormancy = 8 };
 
 class Component : public Handled {
  public:
@@ -95,13 +95,15 @@ class Component : public Handled {
   bool hadRoutines_ = false;  // a routine was started for it: stopping it has routines to look for
 };
 
-// Which per-frame hooks a type overrides, so the frame loop only visits those.
+// Which per-frame hooks a type overrides, so the frame loop only visits those (and which hear
+// of sleep, so that putting a stretch of road to sleep only calls those).
 template <class T>
 constexpr uint8_t HookMaskOf() {
   uint8_t m = 0;
   if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
   if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnDormancyChanged), void (Component::*)()>) m |= kHookDormancy;
   return m;
 }
 

@@ -234,7 +234,8 @@ void Scene::SetDormant(GameObject& root, bool dormant) {
       } else if (c.parked_) {
         woken_.push_back(&c);
       }
-      if (c.awoken_ && !c.destroying_) CallSafely(c, &Component::OnDormancyChanged, "OnDormancyChanged");
+      if ((c.hooks_ & kHookDormancy) && c.awoken_ && !c.destroying_)
+        CallSafely(c, &Component::OnDormancyChanged, "OnDormancyChanged");
     }
   };
   ReadTree(&root, apply);

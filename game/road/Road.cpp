@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TreeOrder.h"
 #include "engine/time/Time.h"
 #include "game/core/ExtensionMethods.h"
 #include "game/core/PoolManager.h"
@@ -322,7 +323,8 @@ bool Road::DeckAt(float z, float& xMin, float& xMax) const {
 void Road::SpawnHumans() {
   humansPlaced_ = 0;
   std::vector<GrabObject*> candidates;
-  scene().FindObjectsOfType(candidates);
+  TreeOrder order;
+  GrabObject::ActiveCars(scene(), candidates, order);
   for (int i = 0; i < LevelManager::CurrentLevel().humanCount; ++i) {
     if (candidates.empty()) {
       Log::Warn(gameObject().name() + ": the level asks for " + std::to_string(LevelManager::CurrentLevel().humanCount) +
