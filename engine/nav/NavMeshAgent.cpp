@@ -33,20 +33,10 @@ bool NavMeshAgent::Warp(const Vec3& position) {
   return true;
 }
 
-void NavMeshAgent::OnEnable() {
-  if (!gameObject().dormant()) NavigationModule::Get().AddAgent(this);
-}
+void NavMeshAgent::OnEnable() { NavigationModule::Get().AddAgent(this); }
 
 void NavMeshAgent::OnDisable() {
   if (NavigationModule* m = NavigationModule::Find()) m->RemoveAgent(this);
-}
-
-// Far from play an agent leaves the crowd, which steers every agent it holds each frame; it is
-// put on the mesh again where it stands when it wakes.
-void NavMeshAgent::OnDormancyChanged() {
-  if (!isActiveAndEnabled()) return;
-  if (!gameObject().dormant()) NavigationModule::Get().AddAgent(this);
-  else if (NavigationModule* m = NavigationModule::Find()) m->RemoveAgent(this);
 }
 
 void NavMeshAgent::Describe(TypeBuilder<NavMeshAgent>& d) {

@@ -239,6 +239,12 @@ void NavigationModule::Steer(float dt) {
   dtCrowd& crowd = *crowd_->crowd;
   for (Slot& s : agents_) {
     NavMeshAgent& a = *s.agent;
+    // Far from play (dormant) an agent is out of the crowd, which steers all it holds every
+    // frame; it is put on the mesh again where it stands when it wakes.
+    if (a.gameObject().dormant()) {
+      if (s.index >= 0) Unplace(s, a);
+      continue;
+    }
     // Moved by code (or by the pool) since the crowd last put it: start again from there.
     if (s.index >= 0 && glm::distance(a.transform().position(), a.placedAt_) > 1e-3f) Unplace(s, a);
     if (s.index < 0 && (a.placeDue_ || glm::distance(a.transform().position(), a.placedAt_) > 1e-3f)) Place(s, a);

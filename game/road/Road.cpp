@@ -120,6 +120,10 @@ void Road::Start() {
                "; no road is built");
     return;
   }
+  // Woken around the start before the first physics step, so that the world is built in the
+  // same order whatever slept while the level was laid.
+  KeepPlayAwake();
+  scene().bands().Apply();
   roadTiles.emplace_back(PoolManager::Create(*mainTile, {0, 0, 0}));
   SpawnTileAtLastPosition(*mainTile);
   std::vector<BridgeTile*> levelTiles;
@@ -134,6 +138,11 @@ void Road::Start() {
   // What lies far from the start sleeps before the first frame.
   KeepPlayAwake();
   scene().bands().Apply();
+}
+
+void Road::KeepStartAwake(Scene& s) {
+  s.bands().SetAwakeRange(-kAwakeBehindFront - kAwakeMargin, kAwakeAhead);
+  s.bands().Apply();
 }
 
 void Road::KeepPlayAwake() {

@@ -105,6 +105,9 @@ class Road : public Component {
   // of play comes near it.
   static constexpr float kAwakeAhead = kAwakeMargin + 25 * WorldGrid::roadTileSize;
   void KeepPlayAwake();
+  // Before anything of the level is laid: what lies far from the start is asleep from the moment
+  // it is placed (a little less than KeepPlayAwake keeps awake, which wakes the rest).
+  static void KeepStartAwake(Scene& scene);
 
   void Awake() override;
   void Start() override;

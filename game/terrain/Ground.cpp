@@ -22,6 +22,7 @@
 #include "game/core/PoolManager.h"
 #include "game/level/LevelManager.h"
 #include "game/level/Zone.h"
+#include "game/road/Road.h"
 
 namespace cw {
 
@@ -77,6 +78,7 @@ void Ground::Awake() {
   if (!navMeshSurface) Log::Warn("Ground on \"" + gameObject().name() + "\": no NavMeshSurface beside it; animals stand still");
 
   buildTimes_ = {};
+  Road::KeepStartAwake(scene());
   const int count = level.groundTileCount();
   for (int i = 0; i < count; ++i) {
     double t0 = NowMs();

@@ -357,8 +357,8 @@ void PhysicsSystem::SyncCollider(ColliderProxy& cp) {
   cp.dirty = false;
   cp.material = c.sharedMaterial();
   cp.isTrigger = c.isTrigger();
-  BodyProxy* body = BodyOf(c);
-  if (!body && c.gameObject().dormant()) {
+  BodyProxy* body = c.gameObject().dormant() ? nullptr : BodyOf(c);
+  if (c.gameObject().dormant() && !(body = BodyOf(c))) {
     // Placed when it wakes.
     if (cp.single && cp.single->inWorld) world_.Remove(*cp.single);
     cp.dirty = true;
