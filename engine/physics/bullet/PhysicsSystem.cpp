@@ -346,6 +346,9 @@ void PhysicsSystem::DormancyChanged(Collider& c) {
     return;
   }
   if (cp->single && cp->single->inWorld) world_.Remove(*cp->single);
+  // Not looked at again until it wakes: a road laid asleep costs the first step nothing.
+  if (cp->queuedAt >= 0) queuedColliders_[size_t(cp->queuedAt)] = nullptr;
+  cp->queuedAt = -1;
   cp->dirty = true;
 }
 
@@ -357,8 +360,8 @@ void PhysicsSystem::SyncCollider(ColliderProxy& cp) {
   cp.dirty = false;
   cp.material = c.sharedMaterial();
   cp.isTrigger = c.isTrigger();
-  BodyProxy* body = c.gameObject().dormant() ? nullptr : BodyOf(c);
-  if (c.gameObject().dormant() && !(body = BodyOf(c))) {
+  BodyProxy* body = BodyOf(c);
+  if (!body && c.gameObject().dormant()) {
     // Placed when it wakes.
     if (cp.single && cp.single->inWorld) world_.Remove(*cp.single);
     cp.dirty = true;
