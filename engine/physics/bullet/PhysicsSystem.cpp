@@ -298,13 +298,6 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
     return;
   }
   BodyProxy& bp = *cp.single;
-  if (!bp.inWorld) {
-    // Back from sleep: as if placed anew.
-    world_.Add(bp);
-    btVector3 lo, hi;
-    AabbOf(*bp.object, lo, hi);
-    world_.WakeInBox(lo, hi);
-  }
   // Set again to where it already is (code that rewrites a pose every frame): nothing to do.
   if (g.SameShape(cp.geometry) && g.SamePose(cp.geometry) && bp.layer == layer && bp.attachedBody == attached) return;
   btCollisionObject& o = *bp.object;
@@ -335,17 +328,24 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
   }
 }
 
-// Static geometry and trigger volumes far from play (their object dormant) stay out of Bullet's
-// world, which visits every object it holds in every step; they come back when they wake. Nothing
-// in them is woken as they leave: what rests there sleeps with them.
+// Static geometry and trigger volumes laid far from play (their object dormant) enter Bullet's
+// world, which visits every object it holds in every step, only when they first wake. Once in, they
+// stay: taking an object out reorders the world's own lists, and play near the vehicle would no
+// longer repeat exactly. A trigger volume that falls asleep in the world sleeps in it, so that its
+// box is not updated every step; bodies that are awake still meet it.
 void PhysicsSystem::DormancyChanged(Collider& c) {
   ColliderProxy* cp = c.proxy_;
   if (!cp || BodyOf(c)) return;
-  if (!c.gameObject().dormant()) {
+  const bool dormant = c.gameObject().dormant();
+  if (cp->single && cp->single->inWorld) {
+    if (cp->single->kind == BodyProxy::Kind::Trigger && !cp->single->attachedBody)
+      cp->single->object->forceActivationState(dormant ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    return;
+  }
+  if (!dormant) {
     MarkDirty(*cp);
     return;
   }
-  if (cp->single && cp->single->inWorld) world_.Remove(*cp->single);
   // Not looked at again until it wakes: a road laid asleep costs the first step nothing.
   if (cp->queuedAt >= 0) queuedColliders_[size_t(cp->queuedAt)] = nullptr;
   cp->queuedAt = -1;
@@ -361,10 +361,8 @@ void PhysicsSystem::SyncCollider(ColliderProxy& cp) {
   cp.material = c.sharedMaterial();
   cp.isTrigger = c.isTrigger();
   BodyProxy* body = BodyOf(c);
-  if (!body && c.gameObject().dormant()) {
-    // Placed when it wakes.
-    if (cp.single && cp.single->inWorld) world_.Remove(*cp.single);
-    cp.dirty = true;
+  if (!body && c.gameObject().dormant() && !(cp.single && cp.single->inWorld)) {
+    cp.dirty = true;  // placed when it wakes
     return;
   }
   ColliderGeometry g = c.Geometry();
