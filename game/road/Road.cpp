@@ -133,11 +133,17 @@ void Road::Start() {
         if (BridgeTile* b = o->GetComponent<BridgeTile>()) levelTiles.push_back(b);
   GameObject* end = SpawnTileAtLastPosition(*endTile);
   if (Trigger* trigger = end->GetComponentInChildren<Trigger>()) trigger->enterEvents.Add(this, &Road::OnLevelEnd);
+  // Cars settle on plain tiles anywhere along the road: every tile is awake for it (its ground in
+  // the physics world), and those far from the start fall asleep again after.
+  if (!LevelManager::CurrentLevel().cars.empty())
+    for (BridgeTile* b : levelTiles) scene().SetDormant(b->gameObject(), false);
   SpawnCars(levelTiles);
   SpawnHumans();
   // What lies far from the start sleeps before the first frame.
   KeepPlayAwake();
   scene().bands().Apply();
+  for (BridgeTile* b : levelTiles)
+    if (!scene().bands().IsAwake(b->transform().position().z)) scene().SetDormant(b->gameObject(), true);
 }
 
 void Road::KeepStartAwake(Scene& s) {
