@@ -54,6 +54,12 @@ class Scene {
   void ForEachObject(F&& f) const {
     for (GameObject* r : std::vector<GameObject*>(roots_)) VisitTree(r, f);
   }
+  // The same for a visit that only reads (it creates, destroys and moves nothing): it walks the
+  // lists in place, without copying any.
+  template <class F>
+  void ReadEachObject(F&& f) const {
+    for (GameObject* r : roots_) ReadTree(r, f);
+  }
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
     // Only reads the tree, so it walks the lists in place rather than copies of them.
