@@ -40,6 +40,8 @@ class Animator : public Component {
 
   void OnEnable() override;
   void Update() override;
+  // Far from play a pose is not seen; it goes on from where it stopped.
+  bool CanSleep() const override { return true; }
   static void Describe(TypeBuilder<Animator>& d);
 
  private:

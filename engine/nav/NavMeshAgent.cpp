@@ -39,6 +39,11 @@ void NavMeshAgent::OnDisable() {
   if (NavigationModule* m = NavigationModule::Find()) m->RemoveAgent(this);
 }
 
+void NavMeshAgent::OnDormancyChanged() {
+  if (!isActiveAndEnabled()) return;
+  if (NavigationModule* m = NavigationModule::Find()) m->SetDormant(this, gameObject().dormant());
+}
+
 void NavMeshAgent::Describe(TypeBuilder<NavMeshAgent>& d) {
   d.Field("speed", &NavMeshAgent::speed).Field("acceleration", &NavMeshAgent::acceleration);
   d.Field("angularSpeed", &NavMeshAgent::angularSpeed).Field("stoppingDistance", &NavMeshAgent::stoppingDistance);

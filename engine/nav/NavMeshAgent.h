@@ -44,6 +44,7 @@ class NavMeshAgent : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnDormancyChanged() override;
   static void Describe(TypeBuilder<NavMeshAgent>& d);
 
  private:

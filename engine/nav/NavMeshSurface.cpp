@@ -133,7 +133,8 @@ void NavMeshSurface::BuildNavMesh() {
     if (l >= 0 && l < 32) mask |= 1u << l;
 
   std::vector<Source> sources;
-  scene().ForEachObject([&](GameObject& o) {
+  // Only reads the scene: a walk in place, however long the road.
+  scene().ReadEachObject([&](GameObject& o) {
     if (o.isDestroying() || !o.activeInHierarchy()) return;
     if (NavMeshObstacle* ob = o.GetComponent<NavMeshObstacle>(); ob && ob->enabled()) {
       Vec3 c[8];

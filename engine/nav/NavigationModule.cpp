@@ -65,6 +65,7 @@ struct NavigationModule::Crowd {
 
 struct NavigationModule::Slot {
   Ref<NavMeshAgent> agent;
+  uint64_t seq = 0;  // when it was added: its place among the others, kept while it sleeps
   int index = -1;  // in the crowd, or -1 while not on the mesh
   dtCrowdAgentParams params{};
 };
@@ -102,9 +103,12 @@ void NavigationModule::ReleaseData(const nav::NavData* data) {
 void NavigationModule::AddAgent(NavMeshAgent* agent) {
   for (auto& s : agents_)
     if (s.agent == agent) return;
+  for (auto& s : asleep_)
+    if (s.agent == agent) return;
   Slot s;
   s.agent = agent;
-  agents_.push_back(s);
+  s.seq = nextSeq_++;
+  (agent->gameObject().dormant() ? asleep_ : agents_).push_back(s);
   agent->placeDue_ = true;
 }
 
@@ -115,6 +119,26 @@ void NavigationModule::RemoveAgent(NavMeshAgent* agent) {
       agents_.erase(agents_.begin() + static_cast<std::ptrdiff_t>(i));
       return;
     }
+  std::erase_if(asleep_, [&](const Slot& s) { return s.agent == agent; });
+}
+
+// Far from play (dormant) an agent leaves the crowd, which steers all it holds every frame, and the
+// list the frame walks; it is put on the mesh again where it stands, in its old place among the
+// others, when it wakes.
+void NavigationModule::SetDormant(NavMeshAgent* agent, bool dormant) {
+  std::vector<Slot>& from = dormant ? agents_ : asleep_;
+  auto it = std::find_if(from.begin(), from.end(), [&](const Slot& s) { return s.agent == agent; });
+  if (it == from.end()) return;
+  Slot s = *it;
+  from.erase(it);
+  if (dormant) {
+    Unplace(s, *agent);
+    asleep_.push_back(s);
+    return;
+  }
+  agent->placeDue_ = true;
+  auto at = std::upper_bound(agents_.begin(), agents_.end(), s.seq, [](uint64_t q, const Slot& x) { return q < x.seq; });
+  agents_.insert(at, s);
 }
 
 NavMeshSurface* NavigationModule::activeSurface() const {
@@ -128,7 +152,9 @@ size_t NavigationModule::surfaceCount() const {
 }
 
 size_t NavigationModule::agentCount() const {
-  return static_cast<size_t>(std::count_if(agents_.begin(), agents_.end(), [](auto& s) { return bool(s.agent); }));
+  const auto live = [](auto& s) { return bool(s.agent); };
+  return static_cast<size_t>(std::count_if(agents_.begin(), agents_.end(), live) +
+                             std::count_if(asleep_.begin(), asleep_.end(), live));
 }
 
 int NavigationModule::crowdAgentCount() const {
@@ -143,6 +169,7 @@ void NavigationModule::OnSceneUnload(Scene&) {
   DropCrowd();
   surfaces_.clear();
   agents_.clear();
+  asleep_.clear();
 }
 
 void NavigationModule::DropCrowd() {

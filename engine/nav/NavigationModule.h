@@ -4,6 +4,7 @@
 // the LateUpdate hooks (frame step 6). The crowd belongs to the scene: a scene load drops it
 // with every surface and agent, and it is made again, from the agents' places, whenever the
 // mesh it steers on changes.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,8 @@ class NavigationModule : public EngineModule {
   void ReleaseData(const nav::NavData* data);
   void AddAgent(NavMeshAgent* agent);
   void RemoveAgent(NavMeshAgent* agent);
+  // The agent's object fell asleep or woke (GameObject::dormant).
+  void SetDormant(NavMeshAgent* agent, bool dormant);
 
   // The mesh agents and queries use: the first switched-on surface that has one.
   NavMeshSurface* activeSurface() const;
@@ -60,7 +63,9 @@ class NavigationModule : public EngineModule {
   void Steer(float dt);
 
   std::vector<Ref<NavMeshSurface>> surfaces_;
-  std::vector<Slot> agents_;
+  std::vector<Slot> agents_;  // in the order added
+  std::vector<Slot> asleep_;  // agents of dormant objects, out of the crowd
+  uint64_t nextSeq_ = 1;
   std::unique_ptr<Crowd> crowd_;
   bool fullReported_ = false;
 };

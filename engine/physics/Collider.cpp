@@ -39,6 +39,10 @@ void Collider::OnDisable() {
   if (PhysicsModule* m = PhysicsModule::Find()) m->system().Unregister(*this);
 }
 
+void Collider::OnDormancyChanged() {
+  if (PhysicsModule* m = PhysicsModule::Find(); m && proxy_) m->system().DormancyChanged(*this);
+}
+
 void Collider::Describe(TypeBuilder<Collider>& d) {
   d.Property("isTrigger", &Collider::isTrigger, &Collider::SetIsTrigger)
       .Property("material", &Collider::sharedMaterial, &Collider::SetSharedMaterial);

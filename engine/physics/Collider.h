@@ -36,6 +36,7 @@ class Collider : public Component {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnDormancyChanged() override;
   static void Describe(TypeBuilder<Collider>& d);
 
  protected:

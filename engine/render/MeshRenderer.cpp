@@ -39,10 +39,20 @@ Bounds MeshRenderer::bounds() {
 }
 
 void MeshRenderer::OnEnable() {
-  if (listed_) return;
+  // Far from play (dormant) it cannot be seen: it is not culled until it wakes.
+  if (listed_ || gameObject().dormant()) return;
   listed_ = true;
   watched_ = gameObject().AddWatcher(this);
   CullGrid::Renderers().Add(*this);
+}
+
+void MeshRenderer::OnDormancyChanged() {
+  if (gameObject().dormant()) {
+    Unlist();
+    visible_ = false;
+  } else if (isActiveAndEnabled()) {
+    OnEnable();
+  }
 }
 
 void MeshRenderer::OnDisable() {

@@ -37,6 +37,7 @@ class MeshRenderer : public Component, public GameObject::Watcher {
 
   void OnEnable() override;
   void OnDisable() override;
+  void OnDormancyChanged() override;
   ~MeshRenderer() override;
   // Its object moved: culling tests it anew.
   void ObjectChanged(GameObject& object) override;

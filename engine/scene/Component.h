@@ -19,7 +19,7 @@ struct TypeDesc;
 template <class T>
 class TypeBuilder;
 
-enum HookBit : uint8_t { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4 };
+enum HookBit : uint8_t { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4, kHookDormancy = 8 };
 
 class Component : public Handled {
  public:
@@ -58,6 +58,12 @@ class Component : public Handled {
   virtual void OnPointerDown(const PointerEventData&) {}
   virtual void OnPointerUp(const PointerEventData&) {}
   virtual void OnPointerExit(const PointerEventData&) {}
+  // Its object fell asleep or woke (GameObject::dormant): for parts that cost something outside
+  // the per-frame hooks (a trigger volume in the physics world).
+  virtual void OnDormancyChanged() {}
+  // Whether its per-frame hooks may be left out while its object is dormant: only where that
+  // changes nothing a player could see or touch once it wakes (no state that advances by itself).
+  virtual bool CanSleep() const { return false; }
 
   // Routines run across frames; they stop when the object is switched off or destroyed.
   RoutineHandle StartRoutine(Routine routine);
@@ -82,6 +88,8 @@ class Component : public Handled {
   uint8_t hooks_ = 0;
   uint16_t typeIndex_ = kNoTypeIndex;
   int hookSlot_[3] = {-1, -1, -1};
+  uint64_t hookSeq_ = 0;  // when it joined the hook lists: their order, kept while it sleeps
+  bool parked_ = false;   // out of the hook lists while its object is dormant
   bool enabled_ = true;
   bool enabledEffective_ = false;  // OnEnable ran and OnDisable has not
   bool awoken_ = false;
@@ -91,13 +99,15 @@ class Component : public Handled {
   bool hadRoutines_ = false;  // a routine was started for it: stopping it has routines to look for
 };
 
-// Which per-frame hooks a type overrides, so the frame loop only visits those.
+// Which per-frame hooks a type overrides, so the frame loop only visits those (and which hear
+// of sleep, so that putting a stretch of road to sleep only calls those).
 template <class T>
 constexpr uint8_t HookMaskOf() {
   uint8_t m = 0;
   if constexpr (!std::is_same_v<decltype(&T::Update), void (Component::*)()>) m |= kHookUpdate;
   if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
+  if constexpr (!std::is_same_v<decltype(&T::OnDormancyChanged), void (Component::*)()>) m |= kHookDormancy;
   return m;
 }
 

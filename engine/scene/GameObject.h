@@ -93,6 +93,9 @@ class GameObject : public Handled {
   Scene& scene() const { return *scene_; }
   GameObject* parent() const;
   bool isDestroying() const { return destroying_; }
+  // Asleep because it lies far from where play happens (ActivityBands): its components' per-frame
+  // hooks are not run, and nothing else about it changes.
+  bool dormant() const { return dormant_; }
 
   // Told when the object's world pose may have changed (it or a parent moved) or its layer changed,
   // so that a system keeps a list of what changed instead of scanning every object each step.
@@ -197,6 +200,7 @@ class GameObject : public Handled {
   bool activeInHierarchy_ = false;
   bool constructing_ = false;  // built from a template; activated once complete
   bool destroying_ = false;
+  bool dormant_ = false;
 };
 
 template <class T>

@@ -191,6 +191,15 @@ void Scene::StopComponent(Component& c) {
 // --- hook lists --------------------------------------------------------------
 
 void Scene::AddHooks(Component& c) {
+  if (!(c.hooks_ & (kHookUpdate | kHookFixedUpdate | kHookLateUpdate)) || c.parked_) return;
+  bool joined = false;
+  for (int i = 0; i < 3; ++i) joined = joined || c.hookSlot_[i] >= 0;
+  if (!joined) c.hookSeq_ = nextHookSeq_++;
+  // Enabled while asleep: it takes its place in the order now, and its slots when it wakes.
+  if (c.owner_->dormant_ && c.CanSleep()) {
+    c.parked_ = true;
+    return;
+  }
   for (int i = 0; i < 3; ++i) {
     if (!(c.hooks_ & kHookBits[i]) || c.hookSlot_[i] >= 0) continue;
     c.hookSlot_[i] = static_cast<int>(hooks_[i].items.size());
@@ -199,12 +208,65 @@ void Scene::AddHooks(Component& c) {
 }
 
 void Scene::RemoveHooks(Component& c) {
+  if (c.parked_ && !woken_.empty()) std::erase(woken_, &c);
+  c.parked_ = false;
   for (int i = 0; i < 3; ++i) {
     if (c.hookSlot_[i] < 0) continue;
     hooks_[i].items[static_cast<size_t>(c.hookSlot_[i])] = nullptr;
     ++hooks_[i].holes;
     c.hookSlot_[i] = -1;
   }
+}
+
+void Scene::SetDormant(GameObject& root, bool dormant) {
+  if (root.destroying_) return;
+  auto apply = [&](GameObject& o) {
+    if (o.dormant_ == dormant) return;
+    o.dormant_ = dormant;
+    for (auto& up : o.components_) {
+      Component& c = *up;
+      if (dormant) {
+        const bool joined = c.hookSlot_[0] >= 0 || c.hookSlot_[1] >= 0 || c.hookSlot_[2] >= 0;
+        if (joined && c.CanSleep()) {
+          RemoveHooks(c);
+          c.parked_ = true;
+        }
+      } else if (c.parked_) {
+        woken_.push_back(&c);
+      }
+      if ((c.hooks_ & kHookDormancy) && c.awoken_ && !c.destroying_)
+        CallSafely(c, &Component::OnDormancyChanged, "OnDormancyChanged");
+    }
+  };
+  ReadTree(&root, apply);
+  WakeParked();
+}
+
+void Scene::WakeParked() {
+  if (woken_.empty()) return;
+  for (const HookList& h : hooks_)
+    if (h.iterating) return;
+  // A component may have been disabled, destroyed or put to sleep again since it woke.
+  std::erase_if(woken_, [](const Component* c) { return !c->parked_ || c->owner_->dormant_; });
+  std::sort(woken_.begin(), woken_.end(), [](const Component* a, const Component* b) { return a->hookSeq_ < b->hookSeq_; });
+  for (int i = 0; i < 3; ++i) {
+    Compact(i);
+    std::vector<Component*>& items = hooks_[i].items;
+    const size_t before = items.size();
+    for (Component* c : woken_)
+      if (c->hooks_ & kHookBits[i]) items.push_back(c);
+    if (items.size() == before) continue;
+    // Both runs are in joining order: one merge puts the woken back where they were. The room for
+    // it is kept, so that waking in play takes nothing from the heap once it has grown.
+    const auto bySeq = [](const Component* a, const Component* b) { return a->hookSeq_ < b->hookSeq_; };
+    mergeRoom_.clear();
+    std::merge(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(before),
+               items.begin() + static_cast<std::ptrdiff_t>(before), items.end(), std::back_inserter(mergeRoom_), bySeq);
+    items.swap(mergeRoom_);
+    for (size_t k = 0; k < items.size(); ++k) items[k]->hookSlot_[i] = static_cast<int>(k);
+  }
+  for (Component* c : woken_) c->parked_ = false;
+  woken_.clear();
 }
 
 void Scene::Compact(int list) {
@@ -233,6 +295,9 @@ void Scene::RunHooks(int list, void (Component::*hook)(), std::string_view name)
 }
 
 void Scene::RunPendingStarts() {
+  // Far parts fall asleep and near ones wake here, where no hook list is being run.
+  bands_.Apply();
+  WakeParked();
   // Starts queued by Start hooks (a template instanced in Start) run in this same call.
   while (!pendingStart_.empty()) {
     std::vector<Ref<Component>> batch;

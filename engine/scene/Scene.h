@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/scene/ActivityBands.h"
 #include "engine/scene/GameObject.h"
 
 namespace cw {
@@ -53,6 +54,12 @@ class Scene {
   void ForEachObject(F&& f) const {
     for (GameObject* r : std::vector<GameObject*>(roots_)) VisitTree(r, f);
   }
+  // The same for a visit that only reads (it creates, destroys and moves nothing): it walks the
+  // lists in place, without copying any.
+  template <class F>
+  void ReadEachObject(F&& f) const {
+    for (GameObject* r : roots_) ReadTree(r, f);
+  }
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
     // Only reads the tree, so it walks the lists in place rather than copies of them.
@@ -70,6 +77,16 @@ class Scene {
   size_t objectCount() const;
   // True while Unload destroys everything (hooks may want to stay quiet).
   bool unloading() const { return unloading_; }
+
+  // Which parts of the scene sleep for lying far from where play happens.
+  ActivityBands& bands() { return bands_; }
+  const ActivityBands& bands() const { return bands_; }
+  // Puts `root` and everything below it to sleep or wakes it: the per-frame hooks of a dormant
+  // object's components are left out, and come back in the order they would have had. Takes
+  // effect at once when no hook list is being run, else at the next WakeParked.
+  void SetDormant(GameObject& root, bool dormant);
+  // Components woken since the last call rejoin the hook lists (none may be running).
+  void WakeParked();
 
   // Frame phases, called by Engine::Frame in its documented order.
   void RunPendingStarts();
@@ -134,6 +151,10 @@ class Scene {
   size_t destroyDepth_ = 0;
 
   Engine& engine_;
+  ActivityBands bands_{*this};
+  uint64_t nextHookSeq_ = 1;
+  std::vector<Component*> woken_;
+  std::vector<Component*> mergeRoom_;
   std::string name_;
   int buildIndex_;
   std::vector<GameObject*> roots_;

@@ -18,7 +18,8 @@ int LevelInfo::groundTileCount() const {
 }
 
 void LevelInfo::Describe(TypeBuilder<LevelInfo>& d) {
-  // Bounds that keep a level's load well under a second.
+  // Bounds that keep a level's load short: cars and humans well under a second; a road of the
+  // most tiles in a few seconds, as its load grows in step with its length.
   // A count of 0 or less means none.
   d.Field("humanCount", &LevelInfo::humanCount).Within(std::numeric_limits<int>::min(), kMaxHumans);
   d.Field("cars", &LevelInfo::cars).AtMost(kMaxCars);

@@ -19,7 +19,7 @@ struct LevelInfo {
   static constexpr float groundTileSize = WorldGrid::groundTileSize;
   static constexpr Vec3 groundOffset = WorldGrid::groundOffset;
   // The most a level may ask for: far above the catalogue's, and still loading in well under a second.
-  static constexpr int kMaxTiles = 200;
+  static constexpr int kMaxTiles = 4000;
   static constexpr int kMaxCars = 64;
   static constexpr int kMaxHumans = 64;
   // Cars the road places per plain tile at most; more could never all settle on it.

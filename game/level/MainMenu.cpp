@@ -82,7 +82,11 @@ bool MainMenu::PlayStarted() {
 void MainMenu::Awake() { instance = this; }
 
 void MainMenu::Start() {
-  maskController = scene().FindObjectOfType<MaskController>();
+  // The one the scene made (it names itself when created), without a walk over a long road.
+  if (MaskController* m = MaskController::instance.Get(); m && &m->scene() == &scene() && m->gameObject().activeInHierarchy())
+    maskController = m;
+  else
+    maskController = scene().FindObjectOfType<MaskController>();
   if (GameObject* b = failBanner.Get()) b->SetActive(false);
   if (*secondScenePerLaunch) {
     Hint::ShowHint(2);

@@ -11,7 +11,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
+#include "engine/scene/TreeOrder.h"
 #include "engine/time/Time.h"
 #include "game/core/ExtensionMethods.h"
 #include "game/core/PoolManager.h"
@@ -54,6 +56,7 @@ GameObject* Road::SpawnTileAtLastPosition(const Template& tile) {
     if (GameObject* last = roadTiles.back().Get()) z = last->transform().position().z + LevelInfo::roadTileSize;
   GameObject* o = PoolManager::Create(tile, {0, 0, z});
   roadTiles.emplace_back(o);
+  scene().bands().Assign(*o, z);
   return o;
 }
 
@@ -63,6 +66,7 @@ GameObject* Road::SpawnTileAtFirstPosition(const Template& tile) {
     if (GameObject* first = roadTiles.front().Get()) z = first->transform().position().z - LevelInfo::roadTileSize;
   GameObject* o = PoolManager::Create(tile, {0, 0, z});
   roadTiles.insert(roadTiles.begin(), Ref<GameObject>(o));
+  scene().bands().Assign(*o, z);
   return o;
 }
 
@@ -116,6 +120,10 @@ void Road::Start() {
                "; no road is built");
     return;
   }
+  // Woken around the start before the first physics step, so that the world is built in the
+  // same order whatever slept while the level was laid.
+  KeepPlayAwake();
+  scene().bands().Apply();
   roadTiles.emplace_back(PoolManager::Create(*mainTile, {0, 0, 0}));
   SpawnTileAtLastPosition(*mainTile);
   std::vector<BridgeTile*> levelTiles;
@@ -125,11 +133,45 @@ void Road::Start() {
         if (BridgeTile* b = o->GetComponent<BridgeTile>()) levelTiles.push_back(b);
   GameObject* end = SpawnTileAtLastPosition(*endTile);
   if (Trigger* trigger = end->GetComponentInChildren<Trigger>()) trigger->enterEvents.Add(this, &Road::OnLevelEnd);
+  // Cars settle on plain tiles anywhere along the road: every tile is awake for it (its ground in
+  // the physics world), and those far from the start fall asleep again after.
+  if (!LevelManager::CurrentLevel().cars.empty())
+    for (BridgeTile* b : levelTiles) scene().SetDormant(b->gameObject(), false);
   SpawnCars(levelTiles);
   SpawnHumans();
+  // What lies far from the start sleeps before the first frame.
+  KeepPlayAwake();
+  scene().bands().Apply();
+  for (BridgeTile* b : levelTiles)
+    if (!scene().bands().IsAwake(b->transform().position().z)) scene().SetDormant(b->gameObject(), true);
+}
+
+void Road::KeepStartAwake(Scene& s) {
+  s.bands().SetAwakeRange(-kAwakeBehindFront - kAwakeMargin, kAwakeAhead);
+  s.bands().Apply();
+}
+
+void Road::KeepPlayAwake() {
+  float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+  const auto take = [&](float z) {
+    lo = std::min(lo, z);
+    hi = std::max(hi, z);
+  };
+  if (const GameObject* p = player.Get()) take(p->transform().position().z);
+  // Whatever way the camera looks, it sees no farther than its far plane.
+  if (const Camera* c = Camera::main()) {
+    const float z = c->transform().position().z;
+    take(z - c->farClipPlane);
+    take(z + c->farClipPlane);
+  }
+  if (lo > hi) return;
+  // The tiles behind the front go on falling until their planks are out of sight.
+  if (breakSpeed > 0 && MainMenu::PlayStarted()) take(CollapseFrontZ() - kAwakeBehindFront);
+  scene().bands().SetAwakeRange(lo - kAwakeMargin, hi + kAwakeAhead);
 }
 
 void Road::Update() {
+  KeepPlayAwake();
   // Nothing breaks and nothing shakes while the start screen waits.
   if (breakSpeed <= 0 || !MainMenu::PlayStarted()) return;
   float t = static_cast<float>(MainMenu::PlaySeconds());
@@ -296,7 +338,8 @@ bool Road::DeckAt(float z, float& xMin, float& xMax) const {
 void Road::SpawnHumans() {
   humansPlaced_ = 0;
   std::vector<GrabObject*> candidates;
-  scene().FindObjectsOfType(candidates);
+  TreeOrder order;
+  GrabObject::ActiveCars(scene(), candidates, order);
   for (int i = 0; i < LevelManager::CurrentLevel().humanCount; ++i) {
     if (candidates.empty()) {
       Log::Warn(gameObject().name() + ": the level asks for " + std::to_string(LevelManager::CurrentLevel().humanCount) +

@@ -97,6 +97,18 @@ class Road : public Component {
   bool carsSettled() const { return carsSettled_; }
   int humansPlaced() const { return humansPlaced_; }
 
+  // Around the vehicle, the camera's reach and the collapse front the road and its ground stay
+  // awake; farther away they sleep (ActivityBands), so a long road costs what a short one does.
+  static constexpr float kAwakeMargin = 32.0f;
+  static constexpr float kAwakeBehindFront = 64.0f;
+  // Ahead, 25 tiles more: what wakes (and enters the physics world) does so long before anything
+  // of play comes near it.
+  static constexpr float kAwakeAhead = kAwakeMargin + 25 * WorldGrid::roadTileSize;
+  void KeepPlayAwake();
+  // Before anything of the level is laid: what lies far from the start is asleep from the moment
+  // it is placed (a little less than KeepPlayAwake keeps awake, which wakes the rest).
+  static void KeepStartAwake(Scene& scene);
+
   void Awake() override;
   void Start() override;
   void Update() override;

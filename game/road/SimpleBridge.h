@@ -14,6 +14,8 @@ class SimpleBridge : public BridgeTile {
   std::vector<Ref<GameObject>> bodies;
 
   void Awake() override;
+  // Far ahead it rests as handed out; far behind the front its planks have long left the view.
+  bool CanSleep() const override { return true; }
   static void Describe(TypeBuilder<SimpleBridge>& d);
 
  protected:

@@ -33,6 +33,8 @@ class Critter : public Component, public IPool {
   void OnTakeFromPool() override;
   void Awake() override;
   void Update() override;
+  // Far from the vehicle it only waits for it to come near.
+  bool CanSleep() const override { return true; }
   static void Describe(TypeBuilder<Critter>& d);
 };
 

@@ -22,6 +22,7 @@
 #include "game/core/PoolManager.h"
 #include "game/level/LevelManager.h"
 #include "game/level/Zone.h"
+#include "game/road/Road.h"
 
 namespace cw {
 
@@ -77,6 +78,7 @@ void Ground::Awake() {
   if (!navMeshSurface) Log::Warn("Ground on \"" + gameObject().name() + "\": no NavMeshSurface beside it; animals stand still");
 
   buildTimes_ = {};
+  Road::KeepStartAwake(scene());
   const int count = level.groundTileCount();
   for (int i = 0; i < count; ++i) {
     double t0 = NowMs();
@@ -241,6 +243,8 @@ void Ground::Register(const GameObject& tile, GameObject& prop) {
   }
   propsOnParticularTile[tileKey].emplace_back(&prop);
   propTiles_[propKey] = tileKey;
+  // A prop sleeps with the stretch of ground it stands on while play is far from it.
+  scene().bands().Assign(prop, prop.transform().position().z);
 }
 
 const std::vector<Ref<GameObject>>* Ground::PropsOn(const GameObject& tile) const {
@@ -258,7 +262,10 @@ Mesh* Ground::TileMesh(const GameObject& tile) {
 void Ground::Update() {
   if (!isWater) return;
   const float t = Time::time();
-  for (auto& [mesh, position] : meshesForWaterEffect) SetVertices(*mesh, position + Vec3(t, t, t));
+  // Water far from play is not seen: its waves wait until it wakes.
+  const ActivityBands& bands = scene().bands();
+  for (auto& [mesh, position] : meshesForWaterEffect)
+    if (bands.IsAwake(position.z - kHalfTile) || bands.IsAwake(position.z + kHalfTile)) SetVertices(*mesh, position + Vec3(t, t, t));
 }
 
 // --- requests of the ground cleaners ------------------------------------------------

@@ -9,6 +9,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
 #include "game/terrain/Ground.h"
 
@@ -28,12 +29,28 @@ void GroundCleaner::Awake() {
 void GroundCleaner::OnTakeFromPool() {
   if (pending_) StopRoutine(pending_);
   pending_ = 0;
+  owed_ = false;
   if (isActiveAndEnabled()) pending_ = StartRoutine(Clearing());
 }
 
 void GroundCleaner::OnDisable() {
   if (pending_) StopRoutine(pending_);
   pending_ = 0;
+  owed_ = false;
+}
+
+void GroundCleaner::OnDormancyChanged() {
+  if (!owed_ || gameObject().dormant() || !isActiveAndEnabled()) return;
+  owed_ = false;
+  pending_ = StartRoutine(Clearing());
+}
+
+bool GroundCleaner::BoxAwake() const {
+  const Collider* checking = checkingCollider.Get();
+  if (!checking) return true;
+  const Bounds b = checking->bounds();
+  const ActivityBands& bands = scene().bands();
+  return bands.IsAwake(b.min().z - kPropReach) && bands.IsAwake(b.max().z + kPropReach);
 }
 
 Routine GroundCleaner::Clearing() {
@@ -41,6 +58,17 @@ Routine GroundCleaner::Clearing() {
   co_await NextFrame();
   const double waited = (Time::realtimeSinceStartup() - started) * 1000.0;
   if (waited < kWaitMs) co_await WaitRealtime(kWaitMs - waited);
+  // Far from play the props under it sleep out of the physics world, where the box would miss
+  // them: the clearing waits for them to wake, a tile on the edge of the awake range frame by
+  // frame, a sleeping one until it wakes itself.
+  while (!BoxAwake()) {
+    if (gameObject().dormant()) {
+      owed_ = true;
+      pending_ = 0;
+      co_return;
+    }
+    co_await NextFrame();
+  }
   pending_ = 0;
   Clear();
 }

@@ -19,6 +19,8 @@ class GroundCleaner : public Component, public IPool {
  public:
   static constexpr int kResultCapacity = 2000;
   static constexpr double kWaitMs = 1.0;
+  // How far a prop's collider may reach past its own place along z.
+  static constexpr float kPropReach = 16.0f;
 
   Ref<Collider> checkingCollider;
   bool cleanNoise = false;
@@ -27,17 +29,20 @@ class GroundCleaner : public Component, public IPool {
 
   void OnTakeFromPool() override;
   // True from a hand-out until its clearing has run (or was cancelled).
-  bool clearingPending() const { return pending_ != 0; }
+  bool clearingPending() const { return pending_ != 0 || owed_; }
 
   void Awake() override;
   void OnDisable() override;
+  void OnDormancyChanged() override;
   static void Describe(TypeBuilder<GroundCleaner>& d);
 
  private:
   Routine Clearing();
   void Clear();
+  bool BoxAwake() const;
 
   RoutineHandle pending_ = 0;
+  bool owed_ = false;  // handed out asleep: it clears when it wakes
 };
 
 }  // namespace cw

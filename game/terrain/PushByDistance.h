@@ -11,6 +11,8 @@ class PushByDistance : public Component {
   static constexpr float kDistance = 24.0f;
 
   void Update() override;
+  // Asleep only far ahead of the vehicle or far behind it, where it has nothing to do or did it.
+  bool CanSleep() const override { return true; }
   static void Describe(TypeBuilder<PushByDistance>& d);
 };
 

@@ -26,7 +26,7 @@ uint64_t passes = 0;
 void Wind::Awake() {
   instance = this;
   for (const Ref<WindAgent>& a : *waiting)
-    if (a) agents.push_back(a);
+    if (WindAgent* agent = a.Get()) Join(*agent);
   waiting->clear();
 }
 
@@ -36,17 +36,29 @@ void Wind::SetAdditionalStrength(float f) {
 
 void Wind::AddAgent(WindAgent* agent) {
   if (!agent) return;
-  if (Wind* w = instance.Get()) w->agents.emplace_back(agent);
+  if (Wind* w = instance.Get()) w->Join(*agent);
   else waiting->emplace_back(agent);
 }
 
+// Each agent knows its place in the list, so that joining and leaving cost the same on a road of
+// any length; the list's order means nothing.
+void Wind::Join(WindAgent& agent) {
+  agent.windSlot_ = agents.size();
+  agents.emplace_back(&agent);
+}
+
 void Wind::RemoveAgent(WindAgent* agent) {
-  const auto remove = [&](std::vector<Ref<WindAgent>>& list) {
-    auto it = std::find(list.begin(), list.end(), Ref<WindAgent>(agent));
-    if (it != list.end()) list.erase(it);
-  };
-  if (Wind* w = instance.Get()) remove(w->agents);
-  remove(*waiting);
+  if (!agent) return;
+  if (Wind* w = instance.Get()) {
+    const size_t slot = agent->windSlot_;
+    if (slot < w->agents.size() && w->agents[slot].Get() == agent) {
+      w->agents[slot] = w->agents.back();
+      if (WindAgent* moved = w->agents[slot].Get()) moved->windSlot_ = slot;
+      w->agents.pop_back();
+    }
+  }
+  auto it = std::find(waiting->begin(), waiting->end(), Ref<WindAgent>(agent));
+  if (it != waiting->end()) waiting->erase(it);
 }
 
 void Wind::SetGust(Plane* plane, float strength) {
@@ -82,7 +94,6 @@ Quat Wind::Sway(float t) const {
 
 void Wind::Update() {
   const Quat q = Sway(Time::time());
-  std::erase_if(agents, [](const Ref<WindAgent>& a) { return !a; });
   // Only what the camera sees sways: the agents above the renderers culling found in view, not
   // every agent along the road. An agent met again (another of its renderers) has its pose, and
   // so has everything above it, which the first meeting went on to.

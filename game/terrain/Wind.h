@@ -43,6 +43,7 @@ class Wind : public Component {
   static void Describe(TypeBuilder<Wind>& d);
 
  private:
+  void Join(WindAgent& agent);
   std::vector<std::pair<Ref<Plane>, float>> gusts_;
 };
 

@@ -48,6 +48,8 @@ class WindAgent : public Component, public IPool {
   bool swayed_ = false;      // turned away from the resting pose
   bool registered_ = false;
   uint64_t metBy_ = 0;
+  friend class Wind;
+  size_t windSlot_ = 0;  // its place in the wind's list while it takes part
 };
 
 }  // namespace cw

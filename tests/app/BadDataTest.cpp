@@ -212,7 +212,7 @@ const BadDataCase kBadData[] = {
        l["tiles"] = json(std::vector<std::string>(20000, "templates/tile_simple.json"));
        l["cars"] = json::array();
      }),
-     "levels/level001.json:#:#: at /tiles: expected a list of at most 200 items, got 20000"},
+     "levels/level001.json:#:#: at /tiles: expected a list of at most 4000 items, got 20000"},
     {"TwoHundredCars", kLevel, Edit([](json& l) { l["cars"] = json(std::vector<std::string>(200, "templates/car_sedan.json")); }),
      "levels/level001.json:#:#: at /cars: expected a list of at most 64 items, got 200"},
     {"HumanCountAtIntMax", kLevel, NumberOf("humanCount", "2147483647"),

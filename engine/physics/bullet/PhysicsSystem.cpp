@@ -328,6 +328,30 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
   }
 }
 
+// Static geometry and trigger volumes laid far from play (their object dormant) enter Bullet's
+// world, which visits every object it holds in every step, only when they first wake. Once in, they
+// stay: taking an object out reorders the world's own lists, and play near the vehicle would no
+// longer repeat exactly. A trigger volume that falls asleep in the world sleeps in it, so that its
+// box is not updated every step; bodies that are awake still meet it.
+void PhysicsSystem::DormancyChanged(Collider& c) {
+  ColliderProxy* cp = c.proxy_;
+  if (!cp || BodyOf(c)) return;
+  const bool dormant = c.gameObject().dormant();
+  if (cp->single && cp->single->inWorld) {
+    if (cp->single->kind == BodyProxy::Kind::Trigger && !cp->single->attachedBody)
+      cp->single->object->forceActivationState(dormant ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
+    return;
+  }
+  if (!dormant) {
+    MarkDirty(*cp);
+    return;
+  }
+  // Not looked at again until it wakes: a road laid asleep costs the first step nothing.
+  if (cp->queuedAt >= 0) queuedColliders_[size_t(cp->queuedAt)] = nullptr;
+  cp->queuedAt = -1;
+  cp->dirty = true;
+}
+
 void PhysicsSystem::SyncCollider(ColliderProxy& cp) {
   Collider& c = *cp.collider;
   uint64_t stamp = c.transform().worldStamp();
@@ -337,6 +361,10 @@ void PhysicsSystem::SyncCollider(ColliderProxy& cp) {
   cp.material = c.sharedMaterial();
   cp.isTrigger = c.isTrigger();
   BodyProxy* body = BodyOf(c);
+  if (!body && c.gameObject().dormant() && !(cp.single && cp.single->inWorld)) {
+    cp.dirty = true;  // placed when it wakes
+    return;
+  }
   ColliderGeometry g = c.Geometry();
   if (body && !cp.isTrigger) {
     RemoveSingle(cp);

@@ -36,6 +36,8 @@ class PhysicsSystem : public GameObject::Watcher {
   void Unregister(Rigidbody& rb);
   // A collider's size, shape, trigger flag or material changed.
   void MarkDirty(Collider& c);
+  // The collider's object fell asleep or woke (GameObject::dormant).
+  void DormancyChanged(Collider& c);
   // A MovePosition/MoveRotation target was set on the body.
   void TargetSet(BodyProxy& body);
   // An object carrying registered colliders or bodies moved or changed layer.
