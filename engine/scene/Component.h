@@ -19,7 +19,7 @@ struct TypeDesc;
 template <class T>
 class TypeBuilder;
 
-enum HookBit : uint8_t { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4, kHookDormancy = 8 };
+enum HookBit : uint8_t { kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4, kHookDormancy = 8, kHookStart = 16 };
 
 class Component : public Handled {
  public:
@@ -87,6 +87,7 @@ class Component : public Handled {
   const TypeDesc* type_ = nullptr;
   uint8_t hooks_ = 0;
   uint16_t typeIndex_ = kNoTypeIndex;
+  uint32_t typeSlot_ = 0;  // its place in the scene's list of its type
   int hookSlot_[3] = {-1, -1, -1};
   uint64_t hookSeq_ = 0;  // when it joined the hook lists: their order, kept while it sleeps
   bool parked_ = false;   // out of the hook lists while its object is dormant
@@ -100,7 +101,8 @@ class Component : public Handled {
 };
 
 // Which per-frame hooks a type overrides, so the frame loop only visits those (and which hear
-// of sleep, so that putting a stretch of road to sleep only calls those).
+// of sleep, so that putting a stretch of road to sleep only calls those, and which start, so that
+// the first frame of a long road does not queue every plank's renderer).
 template <class T>
 constexpr uint8_t HookMaskOf() {
   uint8_t m = 0;
@@ -108,6 +110,7 @@ constexpr uint8_t HookMaskOf() {
   if constexpr (!std::is_same_v<decltype(&T::FixedUpdate), void (Component::*)()>) m |= kHookFixedUpdate;
   if constexpr (!std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>) m |= kHookLateUpdate;
   if constexpr (!std::is_same_v<decltype(&T::OnDormancyChanged), void (Component::*)()>) m |= kHookDormancy;
+  if constexpr (!std::is_same_v<decltype(&T::Start), void (Component::*)()>) m |= kHookStart;
   return m;
 }
 

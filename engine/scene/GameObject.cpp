@@ -13,6 +13,7 @@ GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(s
 GameObject::~GameObject() {
   // Children are owned through the hierarchy; components before children so that
   // a component's destructor never sees a half-freed subtree of its own.
+  for (auto& c : components_) scene_->UnindexComponent(*c);
   components_.clear();
   for (Transform* c : transform_.children()) delete &c->gameObject();
 }
@@ -69,6 +70,7 @@ void GameObject::Attach(std::unique_ptr<Component> c, const TypeDesc* desc, uint
   ref.hooks_ = hooks;
   components_.push_back(std::move(c));
   types_.Add(ref.typeIndex_);
+  scene_->IndexComponent(ref);
   scene_->OnComponentAttached(ref);
 }
 

@@ -67,6 +67,59 @@ void Scene::RemoveRoot(GameObject& o) {
   if (it != roots_.rend()) roots_.erase(std::next(it).base());
 }
 
+void Scene::IndexComponent(Component& c) {
+  if (c.typeIndex_ == Component::kNoTypeIndex) {
+    ++unindexed_;
+    return;
+  }
+  if (byType_.size() <= c.typeIndex_) byType_.resize(c.typeIndex_ + 1u);
+  std::vector<Component*>& list = byType_[c.typeIndex_];
+  c.typeSlot_ = static_cast<uint32_t>(list.size());
+  list.push_back(&c);
+}
+
+void Scene::UnindexComponent(Component& c) {
+  if (c.typeIndex_ == Component::kNoTypeIndex) {
+    --unindexed_;
+    return;
+  }
+  std::vector<Component*>& list = byType_[c.typeIndex_];
+  if (c.typeSlot_ >= list.size() || list[c.typeSlot_] != &c) return;
+  list[c.typeSlot_] = list.back();
+  list[c.typeSlot_]->typeSlot_ = c.typeSlot_;
+  list.pop_back();
+}
+
+void Scene::InTreeOrder(std::vector<Component*>& components) const {
+  if (components.size() < 2) return;
+  // Each object's path from its root (the root's place, then each child's), then the component's
+  // place on it: an ancestor's path is a prefix of its descendants', so it sorts first.
+  struct Keyed {
+    std::vector<int> path;
+    int slot;
+    Component* component;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(components.size());
+  for (Component* c : components) {
+    const GameObject& o = *c->owner_;
+    const auto& own = o.components_;
+    Keyed k{{}, static_cast<int>(std::find_if(own.begin(), own.end(), [c](auto& p) { return p.get() == c; }) - own.begin()), c};
+    const GameObject* at = &o;
+    for (const GameObject* up = at->parent(); up; at = up, up = up->parent()) {
+      const auto& kids = up->transform().children();
+      k.path.push_back(static_cast<int>(std::find(kids.begin(), kids.end(), &at->transform()) - kids.begin()));
+    }
+    k.path.push_back(RootIndex(*at));
+    std::reverse(k.path.begin(), k.path.end());
+    keyed.push_back(std::move(k));
+  }
+  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.path != b.path ? a.path < b.path : a.slot < b.slot;
+  });
+  for (size_t i = 0; i < keyed.size(); ++i) components[i] = keyed[i].component;
+}
+
 int Scene::RootIndex(const GameObject& o) const {
   auto it = std::find(roots_.begin(), roots_.end(), &o);
   return it == roots_.end() ? -1 : static_cast<int>(it - roots_.begin());
@@ -172,8 +225,12 @@ void Scene::EnableNow(Component& c) {
   c.enabledEffective_ = true;
   AddHooks(c);
   if (!c.started_ && !c.startQueued_) {
-    c.startQueued_ = true;
-    pendingStart_.emplace_back(&c);
+    if (c.hooks_ & (kHookStart | kHookUpdate | kHookFixedUpdate | kHookLateUpdate)) {
+      c.startQueued_ = true;
+      pendingStart_.emplace_back(&c);
+    } else {
+      c.started_ = true;  // nothing to start and no step for it to gate
+    }
   }
   CallSafely(c, &Component::OnEnable, "OnEnable");
 }
@@ -350,7 +407,10 @@ void Scene::DestroyImmediate(Component* c) {
   engine_.scheduler().CancelInvoke(c, {});
   if (c->awoken_) CallSafely(*c, &Component::OnDestroy, "OnDestroy");
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == c; });
-  if (it != o.components_.end()) o.components_.erase(it);
+  if (it != o.components_.end()) {
+    UnindexComponent(*c);
+    o.components_.erase(it);
+  }
   o.RecountTypes();
 }
 

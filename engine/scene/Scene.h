@@ -60,11 +60,29 @@ class Scene {
   void ReadEachObject(F&& f) const {
     for (GameObject* r : roots_) ReadTree(r, f);
   }
+  // In tree order (depth first, children in order), each object's components in their order.
   template <class T>
   void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+    const auto wanted = [&](const GameObject& o) { return !o.isDestroying() && (includeInactive || o.activeInHierarchy()); };
+    if constexpr (std::is_base_of_v<Component, T> && !std::is_same_v<T, Component>) {
+      // A type few components have is found from the lists kept per type: on a long road the
+      // walk would visit hundreds of thousands of objects for one joystick.
+      if (unindexed_ == 0) {
+        found_.clear();
+        for (const std::vector<Component*>& list : byType_)
+          if (!list.empty() && ComponentAs<T>(list.front()))
+            for (Component* c : list)
+              if (!c->destroying_ && wanted(*c->owner_)) found_.push_back(c);
+        if (found_.size() <= kIndexedFindMost) {
+          InTreeOrder(found_);
+          for (Component* c : found_) out.push_back(static_cast<T*>(c));
+          return;
+        }
+      }
+    }
     // Only reads the tree, so it walks the lists in place rather than copies of them.
     auto take = [&](GameObject& o) {
-      if (!o.isDestroying() && (includeInactive || o.activeInHierarchy())) o.GetComponents(out);
+      if (wanted(o)) o.GetComponents(out);
     };
     for (GameObject* r : roots_) ReadTree(r, take);
   }
@@ -127,6 +145,14 @@ class Scene {
     f(*o);
     for (Transform* c : o->transform().children()) ReadTree(&c->gameObject(), f);
   }
+  // Used by GameObject: the lists of live components per registry index.
+  friend class GameObject;
+  void IndexComponent(Component& c);
+  void UnindexComponent(Component& c);
+  // Sorts components of this scene by where their objects stand in the tree.
+  void InTreeOrder(std::vector<Component*>& components) const;
+  static constexpr size_t kIndexedFindMost = 64;  // more found than this: the walk sorts them for free
+
   void RunHooks(int list, void (Component::*hook)(), std::string_view name);
   void AddHooks(Component& c);
   void RemoveHooks(Component& c);
@@ -160,6 +186,9 @@ class Scene {
   std::vector<GameObject*> roots_;
   HookList hooks_[3];
   std::vector<Ref<Component>> pendingStart_;
+  std::vector<std::vector<Component*>> byType_;
+  size_t unindexed_ = 0;  // live components of unregistered types: no list finds them
+  mutable std::vector<Component*> found_;
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   bool unloading_ = false;

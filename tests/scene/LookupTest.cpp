@@ -103,6 +103,82 @@ TEST(ComponentLookup, AnswersFollowComponentsAddedAndRemovedAfterAFailedLookUp) 
     }
 }
 
+// What the scene-wide search finds from its per-type lists must be what a walk of the tree finds,
+// in the walk's order, whatever order the objects and components were made, moved and destroyed in.
+TEST(ComponentLookup, TheSceneWideSearchFindsWhatAWalkFindsInTreeOrder) {
+  const auto walk = [](Scene& s, bool includeInactive) {
+    std::vector<Shape*> out;
+    s.ReadEachObject([&](GameObject& o) {
+      if (!o.isDestroying() && (includeInactive || o.activeInHierarchy())) o.GetComponents(out);
+    });
+    return out;
+  };
+  struct Case {
+    const char* name;
+    void (*build)(Scene& s);
+  };
+  const Case cases[] = {
+      {"children made before their parent's component, two on one object",
+       [](Scene& s) {
+         GameObject* root = s.CreateObject("root");
+         GameObject* a = s.CreateObject("a", &root->transform());
+         GameObject* b = s.CreateObject("b", &root->transform());
+         b->AddComponent<Circle>();
+         a->AddComponent<Square>();
+         root->AddComponent<Circle>();
+         a->AddComponent<Circle>();
+         s.CreateObject("second root")->AddComponent<Square>();
+       }},
+      {"moved to another parent and to the front of the roots' order",
+       [](Scene& s) {
+         GameObject* first = s.CreateObject("first");
+         GameObject* second = s.CreateObject("second");
+         GameObject* moved = s.CreateObject("moved", &second->transform());
+         moved->AddComponent<Square>();
+         first->AddComponent<Circle>();
+         second->AddComponent<Square>();
+         moved->transform().SetParent(&first->transform(), false);
+       }},
+      {"destroyed at once, destroyed at the end of the frame, switched off",
+       [](Scene& s) {
+         GameObject* a = s.CreateObject("a");
+         Square& gone = a->AddComponent<Square>();
+         a->AddComponent<Circle>();
+         s.DestroyImmediate(&gone);
+         GameObject* b = s.CreateObject("b");
+         b->AddComponent<Circle>();
+         s.Destroy(b);
+         GameObject* off = s.CreateObject("off");
+         off->AddComponent<Square>();
+         off->SetActive(false);
+         GameObject* parent = s.CreateObject("parent");
+         GameObject* child = s.CreateObject("child", &parent->transform());
+         child->AddComponent<Circle>();
+         s.DestroyImmediate(parent);
+       }},
+      {"more than the lists sort: the walk answers",
+       [](Scene& s) {
+         for (int i = 0; i < 80; ++i) s.CreateObject("o")->AddComponent<Circle>();
+       }},
+      {"a type the registry does not know is there",
+       [](Scene& s) {
+         s.CreateObject("a")->AddComponent<Circle>();
+         s.CreateObject("b")->AddComponent<Loose>();
+         s.CreateObject("c")->AddComponent<Square>();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine e(cwtest::TestConfig());
+    c.build(e.scene());
+    for (bool inactive : {false, true}) {
+      std::vector<Shape*> found;
+      e.scene().FindObjectsOfType(found, inactive);
+      EXPECT_EQ(found, walk(e.scene(), inactive)) << (inactive ? "with" : "without") << " inactive ones";
+    }
+  }
+}
+
 struct Counter : EngineModule {};
 struct Other : EngineModule {};
 struct Listener {
