@@ -43,15 +43,10 @@ void ActivityBands::Assign(GameObject& root, float z) {
     const int64_t last = int64_t{base_} + static_cast<int64_t>(bands_.size()) - 1;
     if (std::max<int64_t>(last, key) - std::min<int64_t>(base_, key) >= kMaxBands) return;
   }
-  const uint64_t id = Ref<GameObject>(&root).Key();
-  auto it = bandOf_.find(id);
-  if (it != bandOf_.end()) {
-    if (it->second == key) return;
-    if (Band* old = Find(it->second)) std::erase(old->roots, Ref<GameObject>(&root));
-    it->second = key;
-  } else {
-    bandOf_.emplace(id, key);
-  }
+  if (root.bandKey_ == key) return;
+  if (root.bandKey_ != INT32_MIN)
+    if (Band* old = Find(root.bandKey_)) std::erase(old->roots, Ref<GameObject>(&root));
+  root.bandKey_ = key;
   Band& band = At(key);
   band.roots.emplace_back(&root);
   // Born where play is not: it sleeps from now on, before its first frame.

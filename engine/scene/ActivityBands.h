@@ -5,7 +5,6 @@
 // everything is awake. The range is taken up once a frame, at a point where no hook list is being
 // run (Scene::RunPendingStarts), or when asked; only the bands that enter or leave it are looked at.
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/Ref.h"
@@ -54,7 +53,6 @@ class ActivityBands {
   Scene& scene_;
   std::vector<Band> bands_;  // bands_[i] is the band of key base_ + i
   int32_t base_ = 0;
-  std::unordered_map<uint64_t, int32_t> bandOf_;  // root (Ref key) -> its band
   bool hasRange_ = false;
   int32_t lo_ = 0, hi_ = -1;            // the range asked for, in band keys
   int32_t appliedLo_ = 0, appliedHi_ = -1;  // the range the bands follow now

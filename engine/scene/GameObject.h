@@ -178,6 +178,7 @@ class GameObject : public Handled {
  private:
   friend class Scene;
   friend class Component;
+  friend class ActivityBands;
   void Attach(std::unique_ptr<Component> c, const TypeDesc* desc, uint8_t hooks);
   // None of its components' types is one a look-up for T has found not to be a T, so the
   // look-up need not visit them (most objects asked for a type have none).
@@ -201,6 +202,7 @@ class GameObject : public Handled {
   bool constructing_ = false;  // built from a template; activated once complete
   bool destroying_ = false;
   bool dormant_ = false;
+  int32_t bandKey_ = INT32_MIN;  // the activity band it was given as a root, INT32_MIN for none
 };
 
 template <class T>
