@@ -229,10 +229,13 @@ test("on a tall phone the open mask leaves the whole screen to the scene, and a 
   const began = await waitFor(page, (s) => s.started, "play to begin");
   await waitFor(page, (s) => s.seconds >= began.seconds + 3, "3 s of play");
   const shot = await screenPixels(page);
+  // The mask's own colour (assets/materials/screen_mask.json); the scene may be as dark as a
+  // shaded verge, so only that colour says the mask is there.
+  const mask = [13, 15, 28];
   for (const [x, y] of [[2, 2], [shot.width - 3, 2], [2, shot.height - 3], [shot.width - 3, shot.height - 3]]) {
     const i = (y * shot.width + x) * 4;
-    const sum = shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2];
-    assert.ok(sum > 150, `the corner (${x}, ${y}) shows the mask: ${shot.rgba.slice(i, i + 3)}`);
+    const off = Math.max(...mask.map((m, k) => Math.abs(shot.rgba[i + k] - m)));
+    assert.ok(off > 12, `the corner (${x}, ${y}) shows the mask: ${shot.rgba.slice(i, i + 3)}`);
   }
   // The tab goes to the background and comes back: the game waits, paused, for the player.
   await page.evaluate(() => {
