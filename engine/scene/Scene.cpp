@@ -90,36 +90,6 @@ void Scene::UnindexComponent(Component& c) {
   list.pop_back();
 }
 
-void Scene::InTreeOrder(std::vector<Component*>& components) const {
-  if (components.size() < 2) return;
-  // Each object's path from its root (the root's place, then each child's), then the component's
-  // place on it: an ancestor's path is a prefix of its descendants', so it sorts first.
-  struct Keyed {
-    std::vector<int> path;
-    int slot;
-    Component* component;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(components.size());
-  for (Component* c : components) {
-    const GameObject& o = *c->owner_;
-    const auto& own = o.components_;
-    Keyed k{{}, static_cast<int>(std::find_if(own.begin(), own.end(), [c](auto& p) { return p.get() == c; }) - own.begin()), c};
-    const GameObject* at = &o;
-    for (const GameObject* up = at->parent(); up; at = up, up = up->parent()) {
-      const auto& kids = up->transform().children();
-      k.path.push_back(static_cast<int>(std::find(kids.begin(), kids.end(), &at->transform()) - kids.begin()));
-    }
-    k.path.push_back(RootIndex(*at));
-    std::reverse(k.path.begin(), k.path.end());
-    keyed.push_back(std::move(k));
-  }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    return a.path != b.path ? a.path < b.path : a.slot < b.slot;
-  });
-  for (size_t i = 0; i < keyed.size(); ++i) components[i] = keyed[i].component;
-}
-
 int Scene::RootIndex(const GameObject& o) const {
   auto it = std::find(roots_.begin(), roots_.end(), &o);
   return it == roots_.end() ? -1 : static_cast<int>(it - roots_.begin());

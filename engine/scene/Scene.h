@@ -8,6 +8,7 @@
 
 #include "engine/scene/ActivityBands.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/TreeOrder.h"
 
 namespace cw {
 
@@ -74,7 +75,7 @@ class Scene {
             for (Component* c : list)
               if (!c->destroying_ && wanted(*c->owner_)) found_.push_back(c);
         if (found_.size() <= kIndexedFindMost) {
-          InTreeOrder(found_);
+          order_.Sort(found_);
           for (Component* c : found_) out.push_back(static_cast<T*>(c));
           return;
         }
@@ -149,8 +150,6 @@ class Scene {
   friend class GameObject;
   void IndexComponent(Component& c);
   void UnindexComponent(Component& c);
-  // Sorts components of this scene by where their objects stand in the tree.
-  void InTreeOrder(std::vector<Component*>& components) const;
   static constexpr size_t kIndexedFindMost = 64;  // more found than this: the walk sorts them for free
 
   void RunHooks(int list, void (Component::*hook)(), std::string_view name);
@@ -189,6 +188,7 @@ class Scene {
   std::vector<std::vector<Component*>> byType_;
   size_t unindexed_ = 0;  // live components of unregistered types: no list finds them
   mutable std::vector<Component*> found_;
+  mutable TreeOrder order_;
   std::vector<Ref<GameObject>> destroyObjects_;
   std::vector<Ref<Component>> destroyComponents_;
   bool unloading_ = false;
