@@ -172,9 +172,11 @@ void Autopilot::NewScene(int scenes) {
 void Autopilot::FindCars(Engine& engine) {
   if (lookAge_-- > 0) return;
   lookAge_ = kLookRefresh;
-  GrabObject::ActiveCars(engine.scene(), foundCars_, order_);
+  foundCars_.clear();
+  engine.scene().FindObjectsOfType(foundCars_);
   cars_.assign(foundCars_.begin(), foundCars_.end());
-  Human::ActiveHumans(engine.scene(), foundHumans_, order_);
+  foundHumans_.clear();
+  engine.scene().FindObjectsOfType(foundHumans_);
   humans_.assign(foundHumans_.begin(), foundHumans_.end());
 }
 

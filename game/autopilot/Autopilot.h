@@ -13,7 +13,6 @@
 #include "engine/core/Math.h"
 #include "engine/render/Bounds.h"
 #include "engine/scene/Ref.h"
-#include "engine/scene/TreeOrder.h"
 #include "game/autopilot/Thumb.h"
 #include "game/autopilot/TileKnowledge.h"
 
@@ -109,7 +108,6 @@ class Autopilot {
   mutable std::vector<Span> spans_;
   std::vector<GrabObject*> foundCars_;  // room for the look-ups
   std::vector<Human*> foundHumans_;
-  TreeOrder order_;
   // The cars standing on the road this frame, with the boxes round their colliders.
   struct Standing {
     Ref<GrabObject> car;

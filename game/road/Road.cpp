@@ -13,7 +13,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Scene.h"
-#include "engine/scene/TreeOrder.h"
 #include "engine/time/Time.h"
 #include "game/core/ExtensionMethods.h"
 #include "game/core/PoolManager.h"
@@ -338,8 +337,7 @@ bool Road::DeckAt(float z, float& xMin, float& xMax) const {
 void Road::SpawnHumans() {
   humansPlaced_ = 0;
   std::vector<GrabObject*> candidates;
-  TreeOrder order;
-  GrabObject::ActiveCars(scene(), candidates, order);
+  scene().FindObjectsOfType(candidates);
   for (int i = 0; i < LevelManager::CurrentLevel().humanCount; ++i) {
     if (candidates.empty()) {
       Log::Warn(gameObject().name() + ": the level asks for " + std::to_string(LevelManager::CurrentLevel().humanCount) +

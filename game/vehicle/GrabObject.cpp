@@ -11,7 +11,6 @@
 #include "engine/physics/PhysicsMaterial.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/scene/AwakeList.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/Time.h"
 #include "game/core/ExtensionMethods.h"
@@ -85,19 +84,6 @@ float GrabObject::Mass() const {
 }
 
 
-namespace {
-AwakeList<GrabObject>& AwakeCars() {
-  static AwakeList<GrabObject> list;
-  return list;
-}
-}  // namespace
-
-GrabObject::~GrabObject() { AwakeCars().Remove(this); }
-
-void GrabObject::ActiveCars(const Scene& scene, std::vector<GrabObject*>& out, TreeOrder& order) {
-  AwakeCars().Active(scene, out, order);
-}
-
 const std::vector<Collider*>& GrabObject::Colliders() const {
   colliders_.clear();
   gameObject().GetComponentsInChildren(colliders_, true);
@@ -105,7 +91,6 @@ const std::vector<Collider*>& GrabObject::Colliders() const {
 }
 
 void GrabObject::Awake() {
-  AwakeCars().Add(this);
   if (GameObject* h = highlight.Get()) {
     initialHighlightScale = h->transform().localScale();
     h->SetActive(false);

@@ -22,7 +22,6 @@ class PhysicsMaterial;
 class Collider;
 class Rigidbody;
 class Scene;
-class TreeOrder;
 
 class GrabObject : public Component, public IPool {
  public:
@@ -74,11 +73,7 @@ class GrabObject : public Component, public IPool {
 
   void Awake() override;
   void LateUpdate() override;
-  ~GrabObject() override;
   static void Describe(TypeBuilder<GrabObject>& d);
-
-  // The cars of `scene` on active objects, as FindObjectsOfType lists them, into `out`.
-  static void ActiveCars(const Scene& scene, std::vector<GrabObject*>& out, TreeOrder& order);
 
  private:
   void Unselect(const Color& color);

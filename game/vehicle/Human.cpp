@@ -7,7 +7,6 @@
 #include "engine/core/Log.h"
 #include "engine/data/Describe.h"
 #include "engine/data/Template.h"
-#include "engine/scene/AwakeList.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/time/Time.h"
@@ -48,22 +47,8 @@ Vec3 Human::StepTowards(const Vec3& p, const Vec3& goal, float step) {
 
 GrabObject* Human::Host() const { return host.Get(); }
 
-namespace {
-AwakeList<Human>& AwakeHumans() {
-  static AwakeList<Human> list;
-  return list;
-}
-}  // namespace
-
 void Human::Awake() {
-  AwakeHumans().Add(this);
   animator = GetComponent<Animator>();
-}
-
-Human::~Human() { AwakeHumans().Remove(this); }
-
-void Human::ActiveHumans(const Scene& scene, std::vector<Human*>& out, TreeOrder& order) {
-  AwakeHumans().Active(scene, out, order);
 }
 
 // Seats are looked up once the whole scene exists, whichever object comes first in its file.

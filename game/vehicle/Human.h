@@ -18,7 +18,6 @@ class Animator;
 class GrabObject;
 class HumanAnchor;
 class Scene;
-class TreeOrder;
 class Template;
 
 class Human : public Component, public IPool, public ITextPulserHost {
@@ -53,11 +52,7 @@ class Human : public Component, public IPool, public ITextPulserHost {
   void Awake() override;
   void Start() override;
   void Update() override;
-  ~Human() override;
   static void Describe(TypeBuilder<Human>& d);
-
-  // The humans of `scene` on active objects, as FindObjectsOfType lists them, into `out`.
-  static void ActiveHumans(const Scene& scene, std::vector<Human*>& out, TreeOrder& order);
 
  private:
   void Unsubscribe();
