@@ -10,6 +10,8 @@
 #include <vector>
 #include <algorithm>
 
+#include <benchmark/benchmark.h>
+
 #include "app/RunStats.h"
 #include "engine/Engine.h"
 #include "engine/physics/PhysicsModule.h"
@@ -54,6 +56,21 @@ inline std::unique_ptr<LevelRun> MakeLevelRun(int level, cw::PlatformMode mode, 
 
 // The counts of the running Engine's run.
 inline const cw::RunStats::Counts& RunCounts() { return cw::RunStats::Of(cw::Scene::RequireActive().engine()).run(); }
+
+// One frame of `run` drawn and read back as a screenshot is; `start` (untimed) plays the level
+// from its start again first when the last play ended or lost its vehicle.
+template <class Start>
+const cw::FrameStats& DrawnFrame(benchmark::State& state, LevelRun& run, Start&& start, bool ended) {
+  if (ended) {
+    state.PauseTiming();
+    start();
+    state.ResumeTiming();
+  }
+  run.render->RequestCapture();
+  run.engine->Frame();
+  benchmark::DoNotOptimize(run.render->TakeCapture());
+  return run.render->stats();
+}
 
 // The catalogue entries the benchmarks measure, picked from the catalogue itself: the longest
 // (most tiles) and the fullest (most kinds of tile, then most cars, then most tiles).

@@ -45,15 +45,8 @@ void BM_FullestLevelDrawn(benchmark::State& state) {
   double calls = 0, most = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    if (cwbench::RunCounts().completions > 0 || !PlayerController::instance) {
-      state.PauseTiming();
-      StartPlay(*run, full);
-      state.ResumeTiming();
-    }
-    run->render->RequestCapture();
-    run->engine->Frame();
-    benchmark::DoNotOptimize(run->render->TakeCapture());
-    const FrameStats& s = run->render->stats();
+    const bool ended = cwbench::RunCounts().completions > 0 || !PlayerController::instance;
+    const FrameStats& s = cwbench::DrawnFrame(state, *run, [&] { StartPlay(*run, full); }, ended);
     calls += s.drawCalls;
     most = std::max(most, double(s.drawCalls));
     ++frames;

@@ -115,23 +115,17 @@ void BM_LandLevelDrawn(benchmark::State& state) {
     state.SkipWithError("no GL ES 3 context (SDL offscreen driver with Mesa needed)");
     return;
   }
-  run->engine->LoadSceneNow(0);
-  run->engine->Frame();
-  PlayerController::instance->SetForcedMovement(true);
+  const auto start = [&] {
+    run->engine->LoadSceneNow(0);
+    run->engine->Frame();
+    PlayerController::instance->SetForcedMovement(true);
+  };
+  start();
   double calls = 0, most = 0, visible = 0, renderers = 0;
   int64_t frames = 0;
   for (auto _ : state) {
-    if (cwbench::RunCounts().completions > 0 || !PlayerController::instance) {
-      state.PauseTiming();
-      run->engine->LoadSceneNow(0);
-      run->engine->Frame();
-      PlayerController::instance->SetForcedMovement(true);
-      state.ResumeTiming();
-    }
-    run->render->RequestCapture();
-    run->engine->Frame();
-    benchmark::DoNotOptimize(run->render->TakeCapture());
-    const FrameStats& s = run->render->stats();
+    const bool ended = cwbench::RunCounts().completions > 0 || !PlayerController::instance;
+    const FrameStats& s = cwbench::DrawnFrame(state, *run, start, ended);
     calls += s.drawCalls;
     most = std::max(most, double(s.drawCalls));
     visible += s.visible;
