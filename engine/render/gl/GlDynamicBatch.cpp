@@ -23,14 +23,7 @@ void GlDynamicBatch::Init() {
   glGenBuffers(1, &indexBuffer_);
   glBindVertexArray(vao_);
   glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
-  glEnableVertexAttribArray(kAttribPosition);
-  glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, position)));
-  glEnableVertexAttribArray(kAttribNormal);
-  glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, normal)));
-  glEnableVertexAttribArray(kAttribColor);
-  glVertexAttribPointer(kAttribColor, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, color)));
-  glEnableVertexAttribArray(kAttribUv);
-  glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, uv)));
+  PointMeshAttributes<Vertex>(GL_FLOAT);
   // The model matrix stays a constant attribute: the vertices are in world space already.
   for (GLuint col = 0; col < 4; ++col) glDisableVertexAttribArray(kAttribModel + col);
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);

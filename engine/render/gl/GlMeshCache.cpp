@@ -44,14 +44,7 @@ const GlMesh* GlMeshCache::Get(const Mesh& mesh, uint64_t frame, GLuint instance
     glGenBuffers(1, &g.indexBuffer);
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vertexBuffer);
-    glEnableVertexAttribArray(kAttribPosition);
-    glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, position)));
-    glEnableVertexAttribArray(kAttribNormal);
-    glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, normal)));
-    glEnableVertexAttribArray(kAttribColor);
-    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), Offset(offsetof(Vertex, color)));
-    glEnableVertexAttribArray(kAttribUv);
-    glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), Offset(offsetof(Vertex, uv)));
+    PointMeshAttributes<Vertex>(GL_UNSIGNED_BYTE);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer);
     for (GLuint col = 0; col < 4; ++col) {
       glEnableVertexAttribArray(kAttribModel + col);

@@ -14,6 +14,22 @@ class Mesh;
 // Vertex layout shared by every mesh program.
 enum GlAttrib : GLuint { kAttribPosition = 0, kAttribNormal = 1, kAttribColor = 2, kAttribUv = 3, kAttribModel = 4 };
 
+// Points the bound vertex array's position, normal, colour and uv attributes into the bound array
+// buffer of vertices `V` (three floats, three floats, four colour channels of `colorType`, two floats).
+template <class V>
+void PointMeshAttributes(GLenum colorType) {
+  const auto at = [](size_t bytes) { return reinterpret_cast<void*>(bytes); };  // GL's buffer offsets are pointers
+  const GLboolean normalized = colorType == GL_FLOAT ? GL_FALSE : GL_TRUE;
+  glEnableVertexAttribArray(kAttribPosition);
+  glVertexAttribPointer(kAttribPosition, 3, GL_FLOAT, GL_FALSE, sizeof(V), at(offsetof(V, position)));
+  glEnableVertexAttribArray(kAttribNormal);
+  glVertexAttribPointer(kAttribNormal, 3, GL_FLOAT, GL_FALSE, sizeof(V), at(offsetof(V, normal)));
+  glEnableVertexAttribArray(kAttribColor);
+  glVertexAttribPointer(kAttribColor, 4, colorType, normalized, sizeof(V), at(offsetof(V, color)));
+  glEnableVertexAttribArray(kAttribUv);
+  glVertexAttribPointer(kAttribUv, 2, GL_FLOAT, GL_FALSE, sizeof(V), at(offsetof(V, uv)));
+}
+
 struct GlMesh {
   GLuint vao = 0, vertexBuffer = 0, indexBuffer = 0;
   GLsizei indexCount = 0;
