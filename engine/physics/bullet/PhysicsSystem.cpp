@@ -11,6 +11,15 @@
 namespace cw::bullet {
 namespace {
 
+// A record kept from an earlier switch-off, or a new one.
+template <class T>
+std::unique_ptr<T> TakeSpare(std::vector<std::unique_ptr<T>>& spares) {
+  if (spares.empty()) return std::make_unique<T>();
+  std::unique_ptr<T> p = std::move(spares.back());
+  spares.pop_back();
+  return p;
+}
+
 // Matching Unity-like feel: bodies slower than these for half a second fall asleep.
 constexpr float kSleepLinear = 0.1f;
 constexpr float kSleepAngular = 0.15f;
@@ -97,13 +106,7 @@ void PhysicsSystem::Unwatch(GameObject& o) {
 void PhysicsSystem::Register(Collider& c) {
   if (c.proxy_) return;
   quiet_ = false;
-  std::unique_ptr<ColliderProxy> cp;
-  if (spareColliders_.empty()) {
-    cp = std::make_unique<ColliderProxy>();
-  } else {
-    cp = std::move(spareColliders_.back());
-    spareColliders_.pop_back();
-  }
+  std::unique_ptr<ColliderProxy> cp = TakeSpare(spareColliders_);
   cp->collider = &c;
   cp->id = nextId_++;
   cp->slot = colliders_.size();
@@ -270,13 +273,7 @@ void PhysicsSystem::PlaceSingle(ColliderProxy& cp, const ColliderGeometry& g, Bo
   if (cp.single && cp.single->kind != kind) RemoveSingle(cp);
   if (!cp.single) {
     ShapeBuilder::Build(cp, g, false);
-    std::unique_ptr<BodyProxy> bp;
-    if (spareSingles_.empty()) {
-      bp = std::make_unique<BodyProxy>();
-    } else {
-      bp = std::move(spareSingles_.back());
-      spareSingles_.pop_back();
-    }
+    std::unique_ptr<BodyProxy> bp = TakeSpare(spareSingles_);
     bp->kind = kind;
     bp->children.assign(1, &cp);
     bp->layer = layer;
