@@ -21,11 +21,7 @@ struct RealLevelFixture : ::testing::Test {
   std::unique_ptr<cw::Engine> engine;
 
   // Headless unless a test draws.
-  virtual cw::PlatformOptions Platform() const {
-    cw::PlatformOptions headless;
-    headless.mode = cw::PlatformMode::Headless;
-    return headless;
-  }
+  virtual cw::PlatformOptions Platform() const { return cwtest::Headless(); }
 
   void SetUp() override {
     cw::EngineConfig c = TestConfig();

@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/nav/NavigationModule.h"
 #include "engine/physics/PhysicsModule.h"
+#include "engine/platform/Platform.h"
 #include "engine/scene/Scene.h"
 
 namespace cwtest {
@@ -55,6 +56,13 @@ class LogCapture {
 };
 
 // A deterministic engine on its own assets folder, stepping 0.02 s frames.
+// The headless platform: the null renderer and scripted input, as the runner plays.
+inline cw::PlatformOptions Headless() {
+  cw::PlatformOptions headless;
+  headless.mode = cw::PlatformMode::Headless;
+  return headless;
+}
+
 inline cw::EngineConfig TestConfig(const std::filesystem::path& assets = {}) {
   cw::EngineConfig c;
   c.assetsDir = assets.empty() ? std::filesystem::path(CW_DEFAULT_ASSETS_DIR) : assets;

@@ -56,9 +56,7 @@ nlohmann::json AutopilotAfter(const cwtest::TempDir& data, const std::vector<cw:
   c.dataDir = data.path();
   cw::Engine engine(c);
   std::string error;
-  cw::PlatformOptions headless;
-  headless.mode = cw::PlatformMode::Headless;
-  if (!cw::InstallPlatform(engine, headless, error)) return error;
+  if (!cw::InstallPlatform(engine, cwtest::Headless(), error)) return error;
   engine.AddModule(std::make_unique<cw::RunStats>());
   if (!engine.LoadSceneList(&error) || !engine.LoadSceneNow(0, &error)) return error;
   cw::AppOptions options;

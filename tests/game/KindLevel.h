@@ -56,10 +56,8 @@ struct KindLevel : ::testing::Test {
     c.dataDir = data.path();
     c.seed = seed;
     engine = std::make_unique<cw::Engine>(c);
-    cw::PlatformOptions headless;
-    headless.mode = cw::PlatformMode::Headless;
     std::string error;
-    ASSERT_TRUE(cw::InstallPlatform(*engine, headless, error)) << error;
+    ASSERT_TRUE(cw::InstallPlatform(*engine, cwtest::Headless(), error)) << error;
     engine->store().SetInt("level", 0);
     ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;

@@ -128,10 +128,8 @@ TEST(InputState, FirstFingerIsThePrimaryPointerAndAllFingersAreListed) {
 TEST(Input, StaticAccessorsReadTheRunningEnginesScript) {
   EXPECT_FALSE(Input::GetMouseButtonDown(0));  // no engine: idle
   Engine engine(cwtest::TestConfig());
-  PlatformOptions o;
-  o.mode = PlatformMode::Headless;
   std::string error;
-  ASSERT_TRUE(InstallPlatform(engine, o, error)) << error;
+  ASSERT_TRUE(InstallPlatform(engine, cwtest::Headless(), error)) << error;
   ASSERT_NE(Input::script(), nullptr);
   Input::script()->Tap({200, 400});
   Input::script()->Key(Key::Escape);

@@ -46,10 +46,8 @@ TEST_P(Allocations, SteadyFramesWithTheAutopilotAllocateNoMoreThanTheirCeiling) 
   config.dataDir = data.path();
   config.seed = 0;
   auto engine = std::make_unique<cw::Engine>(config);
-  cw::PlatformOptions headless;
-  headless.mode = cw::PlatformMode::Headless;
   std::string error;
-  ASSERT_TRUE(cw::InstallPlatform(*engine, headless, error)) << error;
+  ASSERT_TRUE(cw::InstallPlatform(*engine, cwtest::Headless(), error)) << error;
   engine->AddModule(std::make_unique<cw::PhysicsModule>());
   ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
   engine->store().SetInt("level", c.level);

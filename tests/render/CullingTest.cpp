@@ -24,10 +24,8 @@ namespace {
 class Culling : public ::testing::Test {
  protected:
   Culling() : engine(cwtest::TestConfig()) {
-    PlatformOptions o;
-    o.mode = PlatformMode::Headless;
     std::string error;
-    EXPECT_TRUE(InstallPlatform(engine, o, error)) << error;
+    EXPECT_TRUE(InstallPlatform(engine, cwtest::Headless(), error)) << error;
     camera = &engine.scene().CreateObject("Camera")->AddComponent<Camera>();
   }
   MeshRenderer& Box(Vec3 position, Vec3 size = Vec3(1)) {

@@ -24,10 +24,8 @@ namespace {
 class HeadlessRender : public ::testing::Test {
  protected:
   HeadlessRender() : engine(cwtest::TestConfig()) {
-    PlatformOptions o;
-    o.mode = PlatformMode::Headless;
     std::string error;
-    EXPECT_TRUE(InstallPlatform(engine, o, error)) << error;
+    EXPECT_TRUE(InstallPlatform(engine, cwtest::Headless(), error)) << error;
     GameObject* cam = engine.scene().CreateObject("Camera");
     camera = &cam->AddComponent<Camera>();
   }

@@ -46,10 +46,8 @@ struct FarRoadTest : ::testing::Test {
     c.frameTime = 1.0f / 60.0f;
     c.dataDir = data.path();
     engine = std::make_unique<Engine>(c);
-    PlatformOptions headless;
-    headless.mode = PlatformMode::Headless;
     std::string error;
-    ASSERT_TRUE(InstallPlatform(*engine, headless, error)) << error;
+    ASSERT_TRUE(InstallPlatform(*engine, cwtest::Headless(), error)) << error;
     engine->AddModule(std::make_unique<RunStats>());
     ASSERT_TRUE(engine->LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine->LoadSceneNow(0, &error)) << error;

@@ -44,10 +44,8 @@ TEST(RealLevels, EveryLocationLaysAFinishedGround) {
     EngineConfig c = cwtest::TestConfig();
     c.dataDir = data.path();
     Engine engine(c);
-    PlatformOptions headless;
-    headless.mode = PlatformMode::Headless;
     std::string error;
-    ASSERT_TRUE(InstallPlatform(engine, headless, error)) << error;
+    ASSERT_TRUE(InstallPlatform(engine, cwtest::Headless(), error)) << error;
     engine.store().SetInt("level", level);
     ASSERT_TRUE(engine.LoadSceneList(&error)) << error;
     ASSERT_TRUE(engine.LoadSceneNow(0, &error)) << error;
