@@ -143,6 +143,13 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
   ++scenesLoaded_;
   loadStartedAt_ = start;
   loadedDuringFrame_ = inFrame_;
+  // A scene is started as part of its load, before its first frame, whether it was loaded during a
+  // frame (step 7 starts it) or between frames, as the first scene is.
+  if (!inFrame_) {
+    inFrame_ = true;  // a load that a Start hook asks for waits for the next frame
+    scene_->RunPendingStarts();
+    inFrame_ = false;
+  }
   return true;
 }
 

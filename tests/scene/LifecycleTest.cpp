@@ -17,6 +17,8 @@ using namespace cw;
 namespace {
 
 std::vector<std::string> journal;
+// Runs in the Start hook of every probe, those loaded from a scene file too.
+std::function<void()> anyStart;
 
 // Records every hook it receives as "<name>.<Hook>"; optional actions run inside hooks.
 class Probe : public Component {
@@ -26,7 +28,10 @@ class Probe : public Component {
 
   void Awake() override { Log("Awake", onAwake); }
   void OnEnable() override { Log("OnEnable", {}); }
-  void Start() override { Log("Start", onStart); }
+  void Start() override {
+    Log("Start", onStart);
+    if (anyStart) anyStart();
+  }
   void Update() override { Log("Update", onUpdate); }
   void FixedUpdate() override { Log("FixedUpdate", {}); }
   void LateUpdate() override { Log("LateUpdate", {}); }
@@ -232,10 +237,10 @@ TEST(Lifecycle, SceneReloadDestroysOldObjectsAndCreatesNewOnes) {
   ASSERT_TRUE(engine.LoadSceneNow(0));
   engine.Frame();
   journal.push_back("--");
-  engine.LoadScene(0);  // outside a frame: at once
+  engine.LoadScene(0);  // outside a frame: at once, started before its first frame
   EXPECT_EQ(journal, (std::vector<std::string>{"X.Awake", "X.OnEnable", "X.Start", "X.FixedUpdate", "X.Update",
                                                "X.LateUpdate", "--", "X.OnDisable", "X.OnDestroy", "X.Awake",
-                                               "X.OnEnable"}));
+                                               "X.OnEnable", "X.Start"}));
 }
 
 TEST(Lifecycle, LoadRequestedInsideAFrameHappensAtItsEnd) {
@@ -260,6 +265,25 @@ TEST(Lifecycle, LoadRequestedInsideAFrameHappensAtItsEnd) {
         << "the new scene starts before the frame draws it";
     EXPECT_EQ(engine.scenesLoaded(), 2);
   }
+}
+
+TEST(Lifecycle, ALoadAskedForWhileTheFirstSceneStartsWaitsForTheNextFrame) {
+  cwtest::TempDir dir;
+  dir.Write("scenes.json", R"({"scenes": ["a.json"]})");
+  dir.Write("a.json", R"({"objects": [{"name": "x", "components": [{"type": "Probe", "tag": "X"}]}]})");
+  Engine engine(cwtest::TestConfig(dir.path()));
+  ASSERT_TRUE(engine.LoadSceneList(nullptr));
+  anyStart = [&] {
+    anyStart = nullptr;
+    engine.LoadScene(0);
+  };
+  journal.clear();
+  ASSERT_TRUE(engine.LoadSceneNow(0));
+  EXPECT_EQ(engine.scenesLoaded(), 1) << "not under the feet of the Start hooks";
+  engine.Frame();
+  anyStart = nullptr;
+  EXPECT_EQ(engine.scenesLoaded(), 2);
+  EXPECT_EQ(journal.back(), "X.Start");
 }
 
 TEST(Lifecycle, AHookThatThrowsIsLoggedAndTheFrameGoesOn) {
