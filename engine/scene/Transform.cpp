@@ -71,17 +71,22 @@ Quat Transform::rotation() const {
   return worldRotation_;
 }
 
+// Setting what is already there moves nothing: the subtree, culling and physics are not told.
 void Transform::SetLocalPosition(const Vec3& p) {
+  if (p == localPosition_) return;
   localPosition_ = p;
   Invalidate();
 }
 
 void Transform::SetLocalRotation(const Quat& q) {
-  localRotation_ = glm::normalize(q);
+  const Quat n = glm::normalize(q);
+  if (n == localRotation_) return;
+  localRotation_ = n;
   Invalidate();
 }
 
 void Transform::SetLocalScale(const Vec3& s) {
+  if (s == localScale_) return;
   localScale_ = s;
   Invalidate();
 }

@@ -96,6 +96,22 @@ TEST(Transform, ParentChangeRestampsChildren) {
   EXPECT_FLOAT_EQ(c->transform().lossyScale().y, 2);
 }
 
+TEST(Transform, SettingTheLocalPoseItAlreadyHasChangesNothing) {
+  Engine e(cwtest::TestConfig());
+  GameObject* p = e.scene().CreateObject("p");
+  GameObject* c = e.scene().CreateObject("c", &p->transform());
+  p->transform().SetLocalPosition({1, 2, 3});
+  p->transform().SetLocalRotation(QuatFromEuler({0, 30, 0}));
+  p->transform().SetLocalScale({2, 2, 2});
+  const uint64_t before = c->transform().worldStamp();
+  p->transform().SetLocalPosition({1, 2, 3});
+  p->transform().SetLocalRotation(QuatFromEuler({0, 30, 0}));
+  p->transform().SetLocalScale({2, 2, 2});
+  EXPECT_EQ(before, c->transform().worldStamp()) << "nothing below is told of a move";
+  p->transform().SetLocalPosition({1, 2, 4});
+  EXPECT_NE(before, c->transform().worldStamp());
+}
+
 struct EulerCase {
   Vec3 euler;
   Vec3 forward;
