@@ -179,10 +179,19 @@ void BulletWorld::UpdateBox(btCollisionObject& o) { world_->updateSingleAabb(&o)
 // search then walks the whole row. It is rebuilt balanced whenever as many boxes came as it held at
 // the last rebuild (a level's load rebuilds it a few times, at doubling sizes), and once more when
 // they have moved into the tree of resting objects, which takes them one at a time again.
+// Bullet's own optimize() builds groups of up to 128 leaves bottom up, pair by closest pair: cubic
+// in the group's size, milliseconds for a few hundred boxes. Splitting down to small groups gives a
+// tree as balanced in a small part of that time.
+void BulletWorld::Rebalance() {
+  constexpr int kBottomUpLeaves = 8;
+  broadphase_->m_sets[0].optimizeTopDown(kBottomUpLeaves);
+  broadphase_->m_sets[1].optimizeTopDown(kBottomUpLeaves);
+}
+
 void BulletWorld::NoteTreeChange() {
   int leaves = broadphase_->m_sets[0].m_leaves + broadphase_->m_sets[1].m_leaves;
   if (++treeChanges_ < std::max(kRebalanceMin, std::min(balancedLeaves_, leaves))) return;
-  broadphase_->optimize();
+  Rebalance();
   balancedLeaves_ = leaves;
   treeChanges_ = 0;
   rebalanceIn_ = kStepsToSettle;
@@ -254,7 +263,7 @@ void BulletWorld::Step(float dt, std::vector<BodyProxy*>& moved) {
   }
   moved.swap(moved_);
   moved_.clear();
-  if (rebalanceIn_ >= 0 && rebalanceIn_-- == 0) broadphase_->optimize();
+  if (rebalanceIn_ >= 0 && rebalanceIn_-- == 0) Rebalance();
 }
 
 void BulletWorld::TouchingTriggerPairs(std::vector<std::pair<ColliderProxy*, ColliderProxy*>>& out) const {

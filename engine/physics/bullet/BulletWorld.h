@@ -73,6 +73,7 @@ class BulletWorld {
   static int Group(const BodyProxy& body);
   static int Mask(const BodyProxy& body);
   void NoteTreeChange();
+  void Rebalance();
 
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
