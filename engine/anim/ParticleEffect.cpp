@@ -171,12 +171,17 @@ void ParticleEffect::BuildMesh() {
   a.colors.clear();
   a.triangles.clear();
   a.uv.clear();
+  // The corners' offsets in the effect's own space, worked out once: a particle then costs one
+  // transform, not four.
+  const glm::mat3 turn(toLocal);
+  const Vec3 corners[4] = {turn * (-right - up), turn * (-right + up), turn * (right + up), turn * (right - up)};
   for (const Particle& p : particles_) {
     const float s = SizeOf(p);
     const Color c = ColorOf(p);
     const auto base = static_cast<uint32_t>(a.vertices.size());
-    for (Vec3 corner : {-right - up, -right + up, right + up, right - up}) {
-      a.vertices.push_back(Vec3(toLocal * Vec4(p.position + corner * s, 1)));
+    const Vec3 centre(toLocal * Vec4(p.position, 1));
+    for (const Vec3& corner : corners) {
+      a.vertices.push_back(centre + corner * s);
       a.colors.push_back(c);
     }
     // The sprite's square, for the round falloff of the particle shader.
