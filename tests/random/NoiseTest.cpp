@@ -50,6 +50,14 @@ TEST(NoiseTest, DeterministicAndRepeatingEvery256Units) {
   }
 }
 
+TEST(NoiseTest, FarCoordinatesGiveTheValueOfTheirPlaceInTheFirstRepeat) {
+  // fmod's remainder is exact: the noise at a far point is the noise at its remainder, bit for bit.
+  const float xs[] = {255.99998f, -255.99998f, 1234.5678f, -98765.43f, 3.3e6f, -7.7e7f, 1e9f, 0.1f};
+  for (float x : xs)
+    for (float y : xs)
+      EXPECT_EQ(Noise::Perlin(x, y), Noise::Perlin(std::fmod(x, 256.0f), std::fmod(y, 256.0f))) << x << "," << y;
+}
+
 TEST(NoiseTest, FarAndInvalidCoordinatesStayInRange) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
