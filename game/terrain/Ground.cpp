@@ -1,6 +1,7 @@
 #include "game/terrain/Ground.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -168,10 +169,28 @@ float Ground::Height(float x, float z) const {
   return -ravineDepth + (hills + ravineDepth) * wall;
 }
 
+// Water rewrites its tiles every frame: in place, so nothing is allocated, and on a tile's plane
+// each grid corner (shared by up to six vertices of its flat-shaded cells) is worked out once.
 Mesh& Ground::SetVertices(Mesh& mesh, const Vec3& offset) const {
-  std::vector<Vec3> v = mesh.vertices();
-  for (Vec3& p : v) p.y = Height(offset.x + p.x, offset.z + p.z);
-  mesh.SetVertices(std::move(v));
+  constexpr size_t kSide = kCells + 1;
+  Mesh::Arrays a = mesh.BeginRewrite();
+  std::vector<Vec3>& v = a.vertices;
+  if (v.size() == static_cast<size_t>(kCells * kCells * kVerticesPerCell)) {
+    std::array<float, kSide * kSide> height{};
+    std::array<bool, kSide * kSide> known{};
+    for (size_t i = 0; i < v.size(); ++i) {
+      const size_t cell = i / kVerticesPerCell, k = i % kVerticesPerCell;
+      const size_t corner = (cell / kCells + kCornerRow[k]) * kSide + cell % kCells + kCornerColumn[k];
+      if (!known[corner]) {
+        height[corner] = Height(offset.x + v[i].x, offset.z + v[i].z);
+        known[corner] = true;
+      }
+      v[i].y = height[corner];
+    }
+  } else {
+    for (Vec3& p : v) p.y = Height(offset.x + p.x, offset.z + p.z);
+  }
+  mesh.EndRewrite();
   mesh.RecalculateNormals();
   Tint(mesh);
   return mesh;
@@ -179,8 +198,9 @@ Mesh& Ground::SetVertices(Mesh& mesh, const Vec3& offset) const {
 
 void Ground::Tint(Mesh& mesh) const {
   if (heightTint <= 0) return;
-  const auto& v = mesh.vertices();
-  std::vector<Color> colors(v.size());
+  Mesh::Arrays a = mesh.BeginRewrite();
+  const auto& v = a.vertices;
+  a.colors.assign(v.size(), Color());
   const float range = std::max(maxHeight, 1e-3f);
   for (size_t t = 0; t + 2 < v.size(); t += 3) {
     const float y = (v[t].y + v[t + 1].y + v[t + 2].y) / 3.0f;
@@ -189,9 +209,9 @@ void Ground::Tint(Mesh& mesh) const {
     const float floor = ravineDepth > 0 ? ravineDepth : 0.0f;
     float f = 1.0f - heightTint * (1.0f - Clamp01((y + floor) / (range + floor)));
     if (y < 0 && floor > 0) f *= 1.0f - kRavineShade * Clamp01(-y / floor);
-    colors[t] = colors[t + 1] = colors[t + 2] = Color(f, f, f, 1);
+    a.colors[t] = a.colors[t + 1] = a.colors[t + 2] = Color(f, f, f, 1);
   }
-  mesh.SetColors(std::move(colors));
+  mesh.EndRewrite();
 }
 
 Ground::PropList& Ground::SpawnPropsAtLastTile(const TemplateList& props, int minCount, int maxCount) {

@@ -25,14 +25,16 @@ struct Case {
   double perFrameAtMost;  // allocations per steady frame
 };
 
-// The fullest level (every tile kind), and levels that between them hold each kind. The zero
-// goal is not met yet: the ceilings hold what remains (pools still growing to their peak: new
-// instances of props and effects, culling slabs filling) from coming back up. Measured 0.34, 0.16
-// and 0.44.
+// The fullest level (every tile kind), levels that between them hold each kind, and a lake, whose
+// waves rewrite its ground every frame. The zero goal is not met yet: the ceilings hold what
+// remains (pools still growing to their peak: new instances of props and effects, culling slabs
+// filling; on the second level the tutorial's hints, built as they first show) from coming back up.
+// Measured 0.34, 0.16, 0.44 and 1.74; the waves alone made about 4 a frame.
 const Case kCases[] = {
     {"fullest (last level)", 23, 0.5},
     {"chess, dance, conveyor", 16, 0.25},
     {"trampoline, reel, rotor, train", 17, 0.5},
+    {"water", 1, 2.0},
 };
 
 class Allocations : public ::testing::TestWithParam<Case> {};
