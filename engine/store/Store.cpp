@@ -213,7 +213,7 @@ void Store::Flush() {
   if (!dirty_) return;
   std::string error;
   try {
-    error = Write();
+    error = keeper_ ? keeper_(Text()) : Write();
   } catch (const std::exception& e) {
     error = e.what();
   }
@@ -221,13 +221,6 @@ void Store::Flush() {
     dirty_ = false;
     if (writeFailureReported_) Report("Store: " + file_.string() + " written again");
     writeFailureReported_ = false;
-    if (onWritten_) {
-      try {
-        onWritten_(Text());
-      } catch (const std::exception& e) {
-        Report(std::string("Store: after writing ") + file_.string() + ": " + e.what());
-      }
-    }
     return;
   }
   if (!writeFailureReported_) {
@@ -238,7 +231,7 @@ void Store::Flush() {
 
 void Store::SetLog(LogCallback log) { log_ = std::move(log); }
 
-void Store::SetOnWritten(std::function<void(const std::string&)> onWritten) { onWritten_ = std::move(onWritten); }
+void Store::SetKeeper(std::function<std::string(const std::string&)> keeper) { keeper_ = std::move(keeper); }
 
 void Store::RemoveStaleTemporaries() {
   // A temporary is the remains of an interrupted write once its process is gone; the real file

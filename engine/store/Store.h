@@ -46,8 +46,9 @@ class Store {
   void Flush();
 
   void SetLog(LogCallback log);
-  // Called with the file's text after each successful write (the browser keeps a copy of it).
-  void SetOnWritten(std::function<void(const std::string&)> onWritten);
+  // Where the text goes instead of the file: the browser keeps its saves in its own storage, and
+  // its file system lives in memory. Returns the reason of a failure (retried), empty on success.
+  void SetKeeper(std::function<std::string(const std::string&)> keeper);
   const std::filesystem::path& FilePath() const { return file_; }
   bool HasUnsavedChanges() const { return dirty_; }
 
@@ -71,7 +72,7 @@ class Store {
   std::filesystem::path file_;
   std::map<std::string, int, std::less<>> values_;
   LogCallback log_;
-  std::function<void(const std::string&)> onWritten_;
+  std::function<std::string(const std::string&)> keeper_;
   bool dirty_ = false;
   // A damaged file that could not be moved aside is never written over; writes wait for it.
   bool damagedInPlace_ = false;

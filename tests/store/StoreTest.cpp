@@ -362,6 +362,27 @@ TEST_F(StoreTest, WriteFailureIsReportedOnceKeptAndRetried) {
   EXPECT_EQ(Store(dir, Collect()).GetInt("level"), 5);
 }
 
+TEST_F(StoreTest, AKeeperTakesTheTextInsteadOfTheFileAndItsFailuresAreRetried) {
+  Store store(dir, Collect());
+  std::vector<std::string> kept;
+  std::string refuse = "full";
+  store.SetKeeper([&](const std::string& text) {
+    kept.push_back(text);
+    return refuse;
+  });
+  store.SetInt("level", 3);
+  store.Flush();
+  store.Flush();
+  EXPECT_EQ(kept.size(), 2u) << "refused, tried again";
+  EXPECT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(store.HasUnsavedChanges());
+  refuse.clear();
+  store.Flush();
+  EXPECT_FALSE(store.HasUnsavedChanges());
+  EXPECT_EQ(nlohmann::json::parse(kept.back())["level"], 3);
+  EXPECT_FALSE(fs::exists(File())) << "the keeper, not the file";
+}
+
 TEST_F(StoreTest, FailedReplaceLeavesNoTemporaryAndIsRetried) {
   Store store(dir, Collect());
   fs::create_directories(File() / "inner");  // a folder in the file's place is never replaced

@@ -71,10 +71,14 @@ void KeepStoreInBrowser(Engine& engine) {
     Log::Warn("the damaged saves cannot be kept apart in the browser's storage; progress lasts until the page closes");
     return;
   }
-  store.SetOnWritten([saves, reported = false](const std::string& text) mutable {
-    if (BrowserStorage::Set(saves, text) || reported) return;
-    reported = true;
-    Log::Warn("the browser's storage refused the saves; progress lasts until the page closes");
+  // The saves go to the browser's storage alone: the file was only the way in. Refused, they stay
+  // in memory for the session (not asked again every frame).
+  store.SetKeeper([saves, reported = false](const std::string& text) mutable {
+    if (!BrowserStorage::Set(saves, text) && !reported) {
+      reported = true;
+      Log::Warn("the browser's storage refused the saves; progress lasts until the page closes");
+    }
+    return std::string();
   });
 }
 
