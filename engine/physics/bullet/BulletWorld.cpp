@@ -179,15 +179,6 @@ void BulletWorld::UpdateBox(btCollisionObject& o) { world_->updateSingleAabb(&o)
 // search then walks the whole row. It is rebuilt balanced whenever as many boxes came as it held at
 // the last rebuild (a level's load rebuilds it a few times, at doubling sizes), and once more when
 // they have moved into the tree of resting objects, which takes them one at a time again.
-// Bullet's own optimize() builds groups of up to 128 leaves bottom up, pair by closest pair: cubic
-// in the group's size, milliseconds for a few hundred boxes. Splitting down to small groups gives a
-// tree as balanced in a small part of that time.
-void BulletWorld::Rebalance() {
-  constexpr int kBottomUpLeaves = 8;
-  broadphase_->m_sets[0].optimizeTopDown(kBottomUpLeaves);
-  broadphase_->m_sets[1].optimizeTopDown(kBottomUpLeaves);
-}
-
 void BulletWorld::NoteTreeChange() {
   int leaves = broadphase_->m_sets[0].m_leaves + broadphase_->m_sets[1].m_leaves;
   if (++treeChanges_ < std::max(kRebalanceMin, std::min(balancedLeaves_, leaves))) return;
@@ -195,6 +186,15 @@ void BulletWorld::NoteTreeChange() {
   balancedLeaves_ = leaves;
   treeChanges_ = 0;
   rebalanceIn_ = kStepsToSettle;
+}
+
+// Bullet's own optimize() builds groups of up to 128 leaves bottom up, pair by closest pair: cubic
+// in the group's size, milliseconds for a few hundred boxes. Splitting down to small groups gives a
+// tree as balanced in a small part of that time.
+void BulletWorld::Rebalance() {
+  constexpr int kBottomUpLeaves = 8;
+  broadphase_->m_sets[0].optimizeTopDown(kBottomUpLeaves);
+  broadphase_->m_sets[1].optimizeTopDown(kBottomUpLeaves);
 }
 
 void BulletWorld::Remove(BodyProxy& body) {
