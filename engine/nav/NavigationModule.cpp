@@ -271,7 +271,11 @@ void NavigationModule::Steer(float dt) {
     if (s.index < 0 && (a.placeDue_ || glm::distance(a.transform().position(), a.placedAt_) > 1e-3f)) Place(s, a);
     if (s.index < 0) continue;
     dtCrowdAgentParams p = ParamsOf(a);
-    if (!SameParams(p, s.params)) {
+    // With no other agent near at the last update there is nothing to steer round (the corridor
+    // keeps an agent off the walls): the sampling of velocities, most of the crowd's cost, is left out.
+    if (const dtCrowdAgent* ag = crowd.getAgent(s.index); ag && ag->nneis == 0)
+      p.updateFlags &= static_cast<unsigned char>(~DT_CROWD_OBSTACLE_AVOIDANCE);
+    if (!SameParams(p, s.params) || p.updateFlags != s.params.updateFlags) {
       s.params = p;
       crowd.updateAgentParameters(s.index, &s.params);
     }
