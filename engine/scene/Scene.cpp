@@ -312,10 +312,21 @@ void Scene::Compact(int list) {
 void Scene::RunHooks(int list, void (Component::*hook)(), std::string_view name) {
   HookList& h = hooks_[list];
   ++h.iterating;
-  // Components enabled during the pass are appended past `n` and wait for the next one.
-  for (size_t i = 0, n = h.items.size(); i < n; ++i) {
-    Component* c = h.items[i];
-    if (c && c->started_) CallSafely(*c, hook, name);
+  // Components enabled during the pass are appended past `n` and wait for the next one. One guard
+  // for the whole pass, not one a hook (in WebAssembly each costs): a hook that throws is reported
+  // as CallSafely would, and the pass goes on with the next.
+  const size_t n = h.items.size();
+  for (size_t i = 0; i < n; ++i) {
+    try {
+      for (; i < n; ++i) {
+        Component* c = h.items[i];
+        if (c && c->started_) (c->*hook)();
+      }
+    } catch (const std::exception& e) {
+      ReportFailure(h.items[i], name, e.what());
+    } catch (...) {
+      ReportFailure(h.items[i], name, "unknown exception");
+    }
   }
   --h.iterating;
   Compact(list);

@@ -291,11 +291,15 @@ TEST(Lifecycle, AHookThatThrowsIsLoggedAndTheFrameGoesOn) {
   cwtest::LogCapture log;
   Probe& a = AddProbe(engine.scene().CreateObject("a"), "A");
   AddProbe(engine.scene().CreateObject("b"), "B");
+  Probe& c = AddProbe(engine.scene().CreateObject("c"), "C");
   a.onUpdate = [](Probe&) { throw std::runtime_error("boom"); };
+  c.onUpdate = [](Probe&) { throw 7; };  // the last of the pass, and no std::exception
   journal.clear();
   engine.Frame();
-  EXPECT_TRUE(log.Contains("boom"));
+  EXPECT_TRUE(log.Contains("on 'a', Update: boom"));
+  EXPECT_TRUE(log.Contains("on 'c', Update: unknown exception"));
   EXPECT_NE(std::find(journal.begin(), journal.end(), "B.Update"), journal.end());
+  EXPECT_NE(std::find(journal.begin(), journal.end(), "C.LateUpdate"), journal.end()) << "the frame went on";
 }
 
 }  // namespace
