@@ -369,7 +369,8 @@ float Autopilot::Lane(const Vec3& p, float want, float halfWidth, const Ground& 
                       GrabObject** blocking) const {
   const float lo = g.xMin, hi = g.xMax;
   // Intervals of x the cars ahead leave free.
-  std::vector<std::pair<float, float>> blocked;
+  std::vector<std::pair<float, float>>& blocked = blockedRoom_;
+  blocked.clear();
   GrabObject* nearest = nullptr;
   float nearestZ = std::numeric_limits<float>::max();
   for (const Standing& c : standing_) {
@@ -393,7 +394,8 @@ float Autopilot::Lane(const Vec3& p, float want, float halfWidth, const Ground& 
   if (free(want)) return want;
   // The free points nearest to `want`: the band's ends and every blocked interval's ends.
   float best = want, bestCost = std::numeric_limits<float>::max();
-  std::vector<float> candidates{lo, hi};
+  std::vector<float>& candidates = candidatesRoom_;
+  candidates.assign({lo, hi});
   for (auto& [a, b] : blocked) {
     candidates.push_back(a - 0.01f);
     candidates.push_back(b + 0.01f);
@@ -417,7 +419,8 @@ Vec3 Autopilot::FollowRoute(const PlayerController& vehicle, const Ground& g) {
 }
 
 GrabObject* Autopilot::Blocker(const Vec3& p, float halfWidth, const Ground& g, const GrabObject* ignore) const {
-  std::vector<const Standing*> ahead;
+  std::vector<const Standing*>& ahead = aheadRoom_;
+  ahead.clear();
   for (const Standing& c : standing_)
     if (c.car.Get() && c.car.Get() != ignore && c.box.max().z > p.z - 1 && c.box.min().z < p.z + kBlockerAhead)
       ahead.push_back(&c);
@@ -425,13 +428,15 @@ GrabObject* Autopilot::Blocker(const Vec3& p, float halfWidth, const Ground& g, 
   // Nearest first: a car whose stretch of road, with the cars beside it, leaves no lane.
   for (const Standing* c : ahead) {
     const Bounds& cb = c->box;
-    std::vector<std::pair<float, float>> blocked;
+    std::vector<std::pair<float, float>>& blocked = blockedRoom_;
+    blocked.clear();
     for (const Standing* other : ahead) {
       const Bounds& b = other->box;
       if (b.max().z < cb.min().z - kBlockerGap || b.min().z > cb.max().z + kBlockerGap) continue;
       blocked.emplace_back(b.min().x - halfWidth - kClearance, b.max().x + halfWidth + kClearance);
     }
-    std::vector<float> candidates{g.xMin, g.xMax};
+    std::vector<float>& candidates = candidatesRoom_;
+    candidates.assign({g.xMin, g.xMax});
     for (auto& [a, b] : blocked) {
       candidates.push_back(a - 0.01f);
       candidates.push_back(b + 0.01f);

@@ -114,6 +114,10 @@ class Autopilot {
     Bounds box;
   };
   std::vector<Standing> standing_;
+  // Room for the lane searches, kept from frame to frame: steady driving takes nothing from the heap.
+  mutable std::vector<std::pair<float, float>> blockedRoom_;
+  mutable std::vector<float> candidatesRoom_;
+  mutable std::vector<const Standing*> aheadRoom_;
   std::map<const GrabObject*, int> grabs_;  // lifts per car in this scene
   int lookAge_ = 0;
   Ref<Joystick> stick_;

@@ -27,14 +27,16 @@ struct Case {
 
 // The fullest level (every tile kind), levels that between them hold each kind, and a lake, whose
 // waves rewrite its ground every frame. The zero goal is not met yet: the ceilings hold what
-// remains (pools still growing to their peak: new instances of props and effects, culling slabs
-// filling; on the second level the tutorial's hints, built as they first show) from coming back up.
-// Measured 0.34, 0.16, 0.44 and 1.74; the waves alone made about 4 a frame.
+// remains from coming back up. It is what new things coming into play make as they first come:
+// pools growing to their peak (dust and splashes), primitive meshes of a size not met before, the
+// crowd set up again on a changed navigation mesh, the ground cleaners' look-ups as ground is laid,
+// and on the second level the tutorial's hints, built as they first show. Measured 0.22, 0.09, 0.42
+// and 0.69; the autopilot's lane search made 0.35 more and the waves about 4.
 const Case kCases[] = {
-    {"fullest (last level)", 23, 0.5},
+    {"fullest (last level)", 99, 0.5},
     {"chess, dance, conveyor", 16, 0.25},
     {"trampoline, reel, rotor, train", 17, 0.5},
-    {"water", 1, 2.0},
+    {"water", 1, 1.0},
 };
 
 class Allocations : public ::testing::TestWithParam<Case> {};
