@@ -44,10 +44,9 @@ int CellIndex(float p, float q) {
   return static_cast<int>(std::floor(std::clamp(u, -1e6f, 1e6f)));
 }
 
-std::vector<int> Span(int from, int to) {
-  std::vector<int> out;
+void Span(int from, int to, std::vector<int>& out) {
+  out.clear();
   for (int i = from; i <= to; ++i) out.push_back(i);
-  return out;
 }
 
 }  // namespace
@@ -331,12 +330,15 @@ void Ground::ClearNoise(const Bounds& bounds) {
   const int x0 = std::max(CellIndex(lo.x, q.x), 0), x1 = std::min(CellIndex(hi.x, q.x), kCells - 1);
   const int z0 = std::max(CellIndex(lo.z, q.z), -kCells - 1), z1 = std::min(CellIndex(hi.z, q.z), 2 * kCells);
   const float y = lo.y - LevelInfo::groundOffset.y;  // the bottom of the box, above the tiles' base
-  SetVertices(*mesh, y, Span(z0, z1), Span(x0, x1), true);
+  Span(z0, z1, clearRows_);
+  Span(x0, x1, clearColumns_);
+  SetVertices(*mesh, y, clearRows_, clearColumns_, true);
 }
 
 Mesh& Ground::SetVertices(Mesh& mesh, float y, const std::vector<int>& rows, const std::vector<int>& columns,
                           bool canRecource) {
-  std::vector<Vec3> v = mesh.vertices();
+  Mesh::Arrays a = mesh.BeginRewrite();
+  std::vector<Vec3>& v = a.vertices;
   const auto inside = [](int i) { return i >= 0 && i < kCells; };
   for (int r : rows) {
     bool neighboursDone = false;
@@ -349,10 +351,16 @@ Mesh& Ground::SetVertices(Mesh& mesh, float y, const std::vector<int>& rows, con
         if (self != groundTiles.end()) {
           if (r <= 0 && self != groundTiles.begin())
             if (GameObject* prev = std::prev(self)->Get())
-              if (Mesh* m = TileMesh(*prev)) SetVertices(*m, y, {r + kCells}, columns, false);
+              if (Mesh* m = TileMesh(*prev)) {
+                neighbourRow_.assign(1, r + kCells);
+                SetVertices(*m, y, neighbourRow_, columns, false);
+              }
           if (r >= kCells - 1 && std::next(self) != groundTiles.end())
             if (GameObject* next = std::next(self)->Get())
-              if (Mesh* m = TileMesh(*next)) SetVertices(*m, y, {r - kCells}, columns, false);
+              if (Mesh* m = TileMesh(*next)) {
+                neighbourRow_.assign(1, r - kCells);
+                SetVertices(*m, y, neighbourRow_, columns, false);
+              }
         }
       }
       // Every vertex of this tile on one of the cell's four corners, in the cell and its eight
@@ -370,7 +378,7 @@ Mesh& Ground::SetVertices(Mesh& mesh, float y, const std::vector<int>& rows, con
         }
     }
   }
-  mesh.SetVertices(std::move(v));
+  mesh.EndRewrite();
   mesh.RecalculateNormals();
   Tint(mesh);
   return mesh;

@@ -119,6 +119,8 @@ class Ground : public Component {
 
   // Prop -> its tile, both by Ref key: a prop is found from any of its parts.
   std::unordered_map<uint64_t, uint64_t> propTiles_;
+  // Room for the rows and columns a clearing flattens: each tile handed out asks for one.
+  std::vector<int> clearRows_, clearColumns_, neighbourRow_;
   BuildTimes buildTimes_;
   bool countsReported_ = false;
 };
