@@ -30,7 +30,8 @@ int Physics::OverlapBox(const Vec3& center, const Vec3& halfExtents, const Quat&
   if (!buffer || bufferSize <= 0) return 0;
   bullet::PhysicsSystem& s = System();
   s.Sync();
-  std::vector<bullet::ColliderProxy*> found;
+  // Kept from call to call: the ground cleaners ask once for every tile handed out.
+  static std::vector<bullet::ColliderProxy*> found;
   btTransform pose(bullet::ToBt(glm::normalize(rotation)), bullet::ToBt(center));
   s.world().OverlapBox(pose, bullet::ToBt(glm::abs(halfExtents)), layerMask, found);
   int n = std::min(bufferSize, int(found.size()));
