@@ -227,10 +227,15 @@ const LifecycleCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Rules, Lifecycle, ::testing::ValuesIn(kCases),
                          [](const auto& c) { return std::string(c.param.name); });
 
-TEST(Lifecycle, SceneReloadDestroysOldObjectsAndCreatesNewOnes) {
-  cwtest::TempDir dir;
+// A project of one scene, which holds one probe tagged X.
+void WriteOneProbeScene(cwtest::TempDir& dir) {
   dir.Write("scenes.json", R"({"scenes": ["a.json"]})");
   dir.Write("a.json", R"({"objects": [{"name": "x", "components": [{"type": "Probe", "tag": "X"}]}]})");
+}
+
+TEST(Lifecycle, SceneReloadDestroysOldObjectsAndCreatesNewOnes) {
+  cwtest::TempDir dir;
+  WriteOneProbeScene(dir);
   Engine engine(cwtest::TestConfig(dir.path()));
   ASSERT_TRUE(engine.LoadSceneList(nullptr));
   journal.clear();
@@ -245,8 +250,7 @@ TEST(Lifecycle, SceneReloadDestroysOldObjectsAndCreatesNewOnes) {
 
 TEST(Lifecycle, LoadRequestedInsideAFrameHappensAtItsEnd) {
   cwtest::TempDir dir;
-  dir.Write("scenes.json", R"({"scenes": ["a.json"]})");
-  dir.Write("a.json", R"({"objects": [{"name": "x", "components": [{"type": "Probe", "tag": "X"}]}]})");
+  WriteOneProbeScene(dir);
   for (bool now : {false, true}) {  // LoadSceneNow inside a frame waits for its end too
     Engine engine(cwtest::TestConfig(dir.path()));
     ASSERT_TRUE(engine.LoadSceneList(nullptr));
@@ -269,8 +273,7 @@ TEST(Lifecycle, LoadRequestedInsideAFrameHappensAtItsEnd) {
 
 TEST(Lifecycle, ALoadAskedForWhileTheFirstSceneStartsWaitsForTheNextFrame) {
   cwtest::TempDir dir;
-  dir.Write("scenes.json", R"({"scenes": ["a.json"]})");
-  dir.Write("a.json", R"({"objects": [{"name": "x", "components": [{"type": "Probe", "tag": "X"}]}]})");
+  WriteOneProbeScene(dir);
   Engine engine(cwtest::TestConfig(dir.path()));
   ASSERT_TRUE(engine.LoadSceneList(nullptr));
   anyStart = [&] {
