@@ -21,6 +21,20 @@ int32_t ColumnKey(float x) {
   // Far to the side, boxes share the end columns of their slab.
   return static_cast<int32_t>(std::clamp(std::floor(x / CullGrid::kCellWidth), -64.0f, 64.0f));
 }
+// The entry for `key` of a list that holds the keys from `base` on, grown at either end to reach it.
+template <class T>
+T& GrowTo(std::vector<T>& list, int32_t& base, int32_t key) {
+  if (list.empty()) {
+    base = key;
+    list.resize(1);
+  } else if (key < base) {
+    list.insert(list.begin(), static_cast<size_t>(base - key), T());
+    base = key;
+  } else if (key >= base + static_cast<int32_t>(list.size())) {
+    list.resize(static_cast<size_t>(key - base) + 1);
+  }
+  return list[static_cast<size_t>(key - base)];
+}
 }  // namespace
 
 CullGrid& CullGrid::Renderers() {
@@ -34,31 +48,9 @@ std::vector<MeshRenderer*>& CullGrid::ListOf(int32_t place, int32_t column) {
   return SlabAt(place).CellAt(column).items;
 }
 
-CullGrid::Slab& CullGrid::SlabAt(int32_t key) {
-  if (slabs_.empty()) {
-    slabBase_ = key;
-    slabs_.resize(1);
-  } else if (key < slabBase_) {
-    slabs_.insert(slabs_.begin(), static_cast<size_t>(slabBase_ - key), Slab());
-    slabBase_ = key;
-  } else if (key >= slabBase_ + static_cast<int32_t>(slabs_.size())) {
-    slabs_.resize(static_cast<size_t>(key - slabBase_) + 1);
-  }
-  return slabs_[static_cast<size_t>(key - slabBase_)];
-}
+CullGrid::Slab& CullGrid::SlabAt(int32_t key) { return GrowTo(slabs_, slabBase_, key); }
 
-CullGrid::Cell& CullGrid::Slab::CellAt(int32_t column) {
-  if (cells.empty()) {
-    cellBase = column;
-    cells.resize(1);
-  } else if (column < cellBase) {
-    cells.insert(cells.begin(), static_cast<size_t>(cellBase - column), Cell());
-    cellBase = column;
-  } else if (column >= cellBase + static_cast<int32_t>(cells.size())) {
-    cells.resize(static_cast<size_t>(column - cellBase) + 1);
-  }
-  return cells[static_cast<size_t>(column - cellBase)];
-}
+CullGrid::Cell& CullGrid::Slab::CellAt(int32_t column) { return GrowTo(cells, cellBase, column); }
 
 void CullGrid::Place(MeshRenderer& r, int32_t place, int32_t column) {
   std::vector<MeshRenderer*>& list = ListOf(place, column);
