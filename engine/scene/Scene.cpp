@@ -16,6 +16,7 @@ namespace cw {
 namespace {
 Scene* active = nullptr;
 constexpr uint8_t kHookBits[3] = {kHookUpdate, kHookFixedUpdate, kHookLateUpdate};
+constexpr uint8_t kStepHooks = kHookUpdate | kHookFixedUpdate | kHookLateUpdate;
 constexpr int kUpdate = 0, kFixed = 1, kLate = 2;
 }  // namespace
 
@@ -195,7 +196,7 @@ void Scene::EnableNow(Component& c) {
   c.enabledEffective_ = true;
   AddHooks(c);
   if (!c.started_ && !c.startQueued_) {
-    if (c.hooks_ & (kHookStart | kHookUpdate | kHookFixedUpdate | kHookLateUpdate)) {
+    if (c.hooks_ & (kHookStart | kStepHooks)) {
       c.startQueued_ = true;
       pendingStart_.emplace_back(&c);
     } else {
@@ -217,11 +218,11 @@ void Scene::StopComponent(Component& c) {
 
 // --- hook lists --------------------------------------------------------------
 
+bool Scene::InHookLists(const Component& c) { return c.hookSlot_[0] >= 0 || c.hookSlot_[1] >= 0 || c.hookSlot_[2] >= 0; }
+
 void Scene::AddHooks(Component& c) {
-  if (!(c.hooks_ & (kHookUpdate | kHookFixedUpdate | kHookLateUpdate)) || c.parked_) return;
-  bool joined = false;
-  for (int i = 0; i < 3; ++i) joined = joined || c.hookSlot_[i] >= 0;
-  if (!joined) c.hookSeq_ = nextHookSeq_++;
+  if (!(c.hooks_ & kStepHooks) || c.parked_) return;
+  if (!InHookLists(c)) c.hookSeq_ = nextHookSeq_++;
   // Enabled while asleep: it takes its place in the order now, and its slots when it wakes.
   if (c.owner_->dormant_ && c.CanSleep()) {
     c.parked_ = true;
@@ -253,8 +254,7 @@ void Scene::SetDormant(GameObject& root, bool dormant) {
     for (auto& up : o.components_) {
       Component& c = *up;
       if (dormant) {
-        const bool joined = c.hookSlot_[0] >= 0 || c.hookSlot_[1] >= 0 || c.hookSlot_[2] >= 0;
-        if (joined && c.CanSleep()) {
+        if (InHookLists(c) && c.CanSleep()) {
           RemoveHooks(c);
           c.parked_ = true;
         }

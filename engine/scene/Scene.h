@@ -153,6 +153,7 @@ class Scene {
   static constexpr size_t kIndexedFindMost = 64;  // more found than this: the walk sorts them for free
 
   void RunHooks(int list, void (Component::*hook)(), std::string_view name);
+  static bool InHookLists(const Component& c);
   void AddHooks(Component& c);
   void RemoveHooks(Component& c);
   void Compact(int list);
