@@ -58,6 +58,13 @@ GameObject* PoolManager::Create(const Template& prefab, const Vec3& position, co
   }
 }
 
+void PoolManager::Reserve(const Template& prefab, size_t count) {
+  PoolManager& pool = Instance();
+  for (const std::vector<Ref<GameObject>>* list = pool.InstancesOf(prefab); !list || list->size() < count;
+       list = pool.InstancesOf(prefab))
+    pool.AddInstance(prefab);
+}
+
 void PoolManager::ActiveSelfChanged(GameObject& object) {
   auto place = places_.find(Ref<GameObject>(&object).Key());
   if (place == places_.end()) return;

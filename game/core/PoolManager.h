@@ -19,6 +19,9 @@ class PoolManager : public Component, public GameObject::Watcher {
  public:
   static GameObject* Create(const Template& prefab, const Vec3& position);
   static GameObject* Create(const Template& prefab, const Vec3& position, const Quat& rotation);
+  // Makes instances of the template, switched off, until it has at least `count`: effects that
+  // play call it when they are set up, so that their first hand-outs in play make nothing.
+  static void Reserve(const Template& prefab, size_t count);
   // Gives a pooled instance back (switched off), or destroys any other object.
   static void Erase(GameObject* destroyableObject);
   // The instance the pool made that `object` is, or is part of (its nearest such ancestor);

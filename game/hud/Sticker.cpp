@@ -38,6 +38,8 @@ void Sticker::Awake() {
     missing.pop_back();
     Log::Error("Sticker on '" + gameObject().name() + "' lacks" + missing);
   }
+  // Two cars can land in the same moment.
+  if (particle) PoolManager::Reserve(*particle, 2);
 }
 
 StickerType Sticker::GetStickerType(float distance) {

@@ -20,7 +20,11 @@ void BridgeTile::Break() {
   BreakExtent();
 }
 
+// The puffs that can be in the air at once: a whole tile's planks land within one puff's life.
+constexpr size_t kPuffsAhead = 8;
+
 void BridgeTile::Start() {
+  if (particle) PoolManager::Reserve(*particle, kPuffsAhead);
   rb = GetComponent<Rigidbody>();
   isPhysical = static_cast<bool>(rb);
   float x = Random::Range(-1.0f, 1.0f);

@@ -9,6 +9,10 @@
 
 namespace cw {
 
+void FallSplash::Start() {
+  if (Ground* ground = Ground::instance.Get(); splash && ground && ground->isWater) PoolManager::Reserve(*splash, 1);
+}
+
 void FallSplash::Splash() {
   Ground* ground = Ground::instance.Get();
   PlayerController* p = PlayerController::instance.Get();

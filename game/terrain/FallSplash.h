@@ -14,6 +14,7 @@ class FallSplash : public Component {
   std::shared_ptr<const Template> splash;
   float surfaceLift = 0.3f;  // above the ground level, where the water's surface lies
 
+  void Start() override;
   void Splash();
   static void Describe(TypeBuilder<FallSplash>& d);
 };

@@ -56,6 +56,7 @@ void Human::Start() {
   std::vector<HumanAnchor*> found;
   scene().FindObjectsOfType(found, true);
   anchors.assign(found.begin(), found.end());
+  if (particle) PoolManager::Reserve(*particle, 1);
 }
 
 void Human::OnTakeFromPool() {

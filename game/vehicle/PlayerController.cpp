@@ -60,6 +60,7 @@ void PlayerController::Awake() {
 void PlayerController::Start() {
   cam = Camera::main();
   joystick = scene().FindObjectOfType<Joystick>(true);
+  if (damageParticle) PoolManager::Reserve(*damageParticle, 1);
 }
 
 Vec3 PlayerController::Velocity() const { return myRigidbody ? myRigidbody->velocity() : Vec3(0); }

@@ -71,6 +71,24 @@ TEST_F(PoolFixture, GrowsWhileAllAreOnAndReusesTheOldestFree) {
   EXPECT_EQ(PoolManager::Create(*prefab, {0, 0, 0})->name(), "Crate4");
 }
 
+TEST_F(PoolFixture, ReservedInstancesAreMadeOffAndHandedOutWithoutMakingMore) {
+  PoolManager::Reserve(*prefab, 2);
+  PoolManager::Reserve(*prefab, 1);  // already has more: nothing made
+  const auto* made = engine->scene().Find("PoolManager")->GetComponent<PoolManager>()->InstancesOf(*prefab);
+  ASSERT_NE(made, nullptr);
+  ASSERT_EQ(made->size(), 2u);
+  for (const auto& r : *made) EXPECT_FALSE(r->activeSelf());
+  journal.clear();
+  GameObject* a = PoolManager::Create(*prefab, {3, 0, 0});
+  GameObject* b = PoolManager::Create(*prefab, {4, 0, 0});
+  EXPECT_EQ(a->name(), "Crate1");
+  EXPECT_EQ(b->name(), "Crate2");
+  EXPECT_EQ(made->size(), 2u);
+  // Handed out as any free instance is: switched on and told, with no creation hooks.
+  EXPECT_EQ(journal, (std::vector<std::string>{"OnEnable", "OnEnable", "Take@3", "Take@3", "OnEnable", "OnEnable",
+                                               "Take@4", "Take@4"}));
+}
+
 TEST_F(PoolFixture, ErasingAChildOrAStrangerDestroysIt) {
   GameObject* a = PoolManager::Create(*prefab, {0, 0, 0});
   GameObject* lid = &a->transform().Find("Lid")->gameObject();
