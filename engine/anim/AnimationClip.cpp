@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "engine/core/Log.h"
+#include "engine/core/NestedRoom.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Codec.h"
 #include "engine/scene/GameObject.h"
@@ -149,7 +150,12 @@ void AnimationClip::Sample(float time, const std::vector<GameObject*>& targets) 
 }
 
 void AnimationClip::Fire(const ClipEvent& e, GameObject& object) {
-  std::vector<Ref<Component>> targets;
+  // The components as the event found them (a handler may add or remove some), in room kept per
+  // depth: a handler may fire events itself.
+  static NestedRoom<std::vector<Ref<Component>>> rooms;
+  const auto lease = rooms.Take();
+  std::vector<Ref<Component>>& targets = *lease;
+  targets.clear();
   for (auto& c : object.components()) targets.emplace_back(c.get());
   for (auto& r : targets) {
     Component* c = r.Get();
@@ -160,6 +166,7 @@ void AnimationClip::Fire(const ClipEvent& e, GameObject& object) {
     if (!op || op->arg != static_cast<ArgKind>(e.arg.index())) continue;
     Dispatch(c, op->name, [&] { op->call(*c, e.arg); });
   }
+  targets.clear();  // holds no component past the call
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Compile(const Json& j, LoadContext& c) {

@@ -123,13 +123,8 @@ GameObject* Scene::Find(std::string_view path, bool includeInactive) const {
 // --- activation ------------------------------------------------------------
 
 void Scene::RefreshActivation(GameObject* const* roots, size_t count) {
-  if (activationRooms_.size() <= activationDepth_) activationRooms_.push_back(std::make_unique<ActivationRoom>());
-  ActivationRoom& room = *activationRooms_[activationDepth_];
-  struct Depth {
-    size_t& d;
-    explicit Depth(size_t& depth) : d(depth) { ++d; }
-    ~Depth() { --d; }
-  } depth(activationDepth_);
+  const auto lease = activationRooms_.Take();
+  ActivationRoom& room = *lease;
   std::vector<GameObject*>& on = room.on;
   std::vector<GameObject*>& off = room.off;
   on.clear();
@@ -337,8 +332,10 @@ void Scene::RunPendingStarts() {
   bands_.Apply();
   WakeParked();
   // Starts queued by Start hooks (a template instanced in Start) run in this same call.
+  // The batch and the queue trade their room, so both keep it.
+  const auto lease = startRooms_.Take();
+  std::vector<Ref<Component>>& batch = *lease;
   while (!pendingStart_.empty()) {
-    std::vector<Ref<Component>> batch;
     batch.swap(pendingStart_);
     for (auto& r : batch) {
       Component* c = r.Get();
@@ -348,6 +345,7 @@ void Scene::RunPendingStarts() {
       c->started_ = true;
       CallSafely(*c, &Component::Start, "Start");
     }
+    batch.clear();
   }
 }
 
@@ -397,41 +395,42 @@ void Scene::DestroyImmediate(Component* c) {
 
 void Scene::DestroyImmediate(GameObject* object) {
   if (!object || object->destroying_) return;
-  // Working room kept per depth (an OnDestroy may destroy objects itself), so that a level's
-  // unload, one root at a time, does not allocate for every object it takes down.
-  if (destroyDepth_ == destroyRooms_.size()) destroyRooms_.push_back(std::make_unique<DestroyRoom>());
-  DestroyRoom& room = *destroyRooms_[destroyDepth_++];
-  std::vector<GameObject*>& tree = room.tree;
-  tree.clear();
-  auto collect = [&](GameObject& o) { tree.push_back(&o); };
-  ReadTree(object, collect);
-  // Disable hooks of the whole subtree first, while it still reads as whole.
-  std::vector<Ref<Component>>& snapshot = room.snapshot;
-  for (GameObject* o : tree) {
-    snapshot.clear();
-    for (auto& c : o->components_) snapshot.emplace_back(c.get());
-    for (Ref<Component>& r : snapshot)
-      if (Component* c = r.Get()) {
-        StopComponent(*c);
-        if (c->enabledEffective_) DisableNow(*c);
+  // Room kept per depth (an OnDestroy may destroy objects itself), so that a level's unload, one
+  // root at a time, does not allocate for every object it takes down.
+  {  // the room is free again once the subtree is switched off
+    const auto lease = destroyRooms_.Take();
+    DestroyRoom& room = *lease;
+    std::vector<GameObject*>& tree = room.tree;
+    tree.clear();
+    auto collect = [&](GameObject& o) { tree.push_back(&o); };
+    ReadTree(object, collect);
+    // Disable hooks of the whole subtree first, while it still reads as whole.
+    std::vector<Ref<Component>>& snapshot = room.snapshot;
+    for (GameObject* o : tree) {
+      snapshot.clear();
+      for (auto& c : o->components_) snapshot.emplace_back(c.get());
+      for (Ref<Component>& r : snapshot)
+        if (Component* c = r.Get()) {
+          StopComponent(*c);
+          if (c->enabledEffective_) DisableNow(*c);
+        }
+    }
+    for (GameObject* o : tree) {
+      o->destroying_ = true;
+      o->activeInHierarchy_ = false;
+    }
+    std::vector<Component*>& comps = room.comps;
+    for (GameObject* o : tree) {
+      comps.clear();
+      for (auto& c : o->components_) comps.push_back(c.get());
+      for (Component* c : comps) {
+        c->destroying_ = true;
+        RemoveHooks(*c);
+        engine_.scheduler().CancelInvoke(c, {});
+        if (c->awoken_) CallSafely(*c, &Component::OnDestroy, "OnDestroy");
       }
-  }
-  for (GameObject* o : tree) {
-    o->destroying_ = true;
-    o->activeInHierarchy_ = false;
-  }
-  std::vector<Component*>& comps = room.comps;
-  for (GameObject* o : tree) {
-    comps.clear();
-    for (auto& c : o->components_) comps.push_back(c.get());
-    for (Component* c : comps) {
-      c->destroying_ = true;
-      RemoveHooks(*c);
-      engine_.scheduler().CancelInvoke(c, {});
-      if (c->awoken_) CallSafely(*c, &Component::OnDestroy, "OnDestroy");
     }
   }
-  --destroyDepth_;
   if (Transform* p = object->transform_.parent_) {
     auto& sib = p->children_;
     sib.erase(std::find(sib.begin(), sib.end(), &object->transform_));

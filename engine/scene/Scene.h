@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/NestedRoom.h"
 #include "engine/scene/ActivityBands.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/TreeOrder.h"
@@ -165,16 +166,14 @@ class Scene {
     std::vector<GameObject*> on, off;
     std::vector<Ref<Component>> batch, snapshot;
   };
-  std::vector<std::unique_ptr<ActivationRoom>> activationRooms_;
-  size_t activationDepth_ = 0;
+  NestedRoom<ActivationRoom> activationRooms_;
   // The same for DestroyImmediate.
   struct DestroyRoom {
     std::vector<GameObject*> tree;
     std::vector<Ref<Component>> snapshot;
     std::vector<Component*> comps;
   };
-  std::vector<std::unique_ptr<DestroyRoom>> destroyRooms_;
-  size_t destroyDepth_ = 0;
+  NestedRoom<DestroyRoom> destroyRooms_;
 
   Engine& engine_;
   ActivityBands bands_{*this};
@@ -186,6 +185,7 @@ class Scene {
   std::vector<GameObject*> roots_;
   HookList hooks_[3];
   std::vector<Ref<Component>> pendingStart_;
+  NestedRoom<std::vector<Ref<Component>>> startRooms_;
   std::vector<std::vector<Component*>> byType_;
   size_t unindexed_ = 0;  // live components of unregistered types: no list finds them
   mutable std::vector<Component*> found_;

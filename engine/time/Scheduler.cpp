@@ -223,13 +223,16 @@ void Scheduler::Tick() {
   std::erase_if(routines_, [](auto& r) { return r->finished; });
 
   // Delayed calls that are due, earliest first, then in order of scheduling.
-  std::vector<size_t> due;
+  const auto lease = tickRooms_.Take();
+  std::vector<size_t>& due = lease->due;
+  due.clear();
   for (size_t i = 0; i < delayed_.size(); ++i)
     if (!delayed_[i].cancelled && delayed_[i].due <= time_.time + kTimeSlack) due.push_back(i);
   std::sort(due.begin(), due.end(), [&](size_t a, size_t b) {
     return delayed_[a].due != delayed_[b].due ? delayed_[a].due < delayed_[b].due : delayed_[a].seq < delayed_[b].seq;
   });
-  std::vector<std::pair<Ref<Component>, const OpDesc*>> calls;
+  std::vector<std::pair<Ref<Component>, const OpDesc*>>& calls = lease->calls;
+  calls.clear();
   for (size_t i : due) {
     Delayed& d = delayed_[i];
     calls.emplace_back(d.owner, d.op);
@@ -247,13 +250,16 @@ void Scheduler::Tick() {
 
   auto waiting = std::stable_partition(realWaits_.begin(), realWaits_.end(),
                                        [&](const RealWait& w) { return w.due > time_.realtime + kTimeSlack; });
-  std::vector<RealWait> ready(std::make_move_iterator(waiting), std::make_move_iterator(realWaits_.end()));
+  calls.clear();
+  std::vector<RealWait>& ready = lease->ready;
+  ready.assign(std::make_move_iterator(waiting), std::make_move_iterator(realWaits_.end()));
   realWaits_.erase(waiting, realWaits_.end());
   std::sort(ready.begin(), ready.end(), [](auto& a, auto& b) { return a.due != b.due ? a.due < b.due : a.seq < b.seq; });
   for (auto& w : ready) {
     if (w.owned && !w.owner) continue;
     Dispatch(w.owner.Get(), "real-time wait", w.action);
   }
+  ready.clear();
 }
 
 }  // namespace cw

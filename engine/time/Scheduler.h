@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/NestedRoom.h"
 #include "engine/scene/Ref.h"
 #include "engine/time/Routine.h"
 
@@ -86,7 +87,15 @@ class Scheduler {
     uint64_t seq;
   };
 
+  // Room for a tick's due calls and waits (a call may run a tick of its own).
+  struct TickRoom {
+    std::vector<size_t> due;
+    std::vector<std::pair<Ref<Component>, const OpDesc*>> calls;
+    std::vector<RealWait> ready;
+  };
+
   TimeState& time_;
+  NestedRoom<TickRoom> tickRooms_;
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
   std::vector<Delayed> delayed_;
   std::vector<RealWait> realWaits_;
