@@ -42,44 +42,48 @@ CullGrid& CullGrid::Renderers() {
   return grid;
 }
 
-std::vector<MeshRenderer*>& CullGrid::ListOf(int32_t place, int32_t column) {
-  if (place == kMoving) return moving_;
-  if (place == kDeep) return deep_;
-  return SlabAt(place).CellAt(column).items;
-}
-
 CullGrid::Slab& CullGrid::SlabAt(int32_t key) { return GrowTo(slabs_, slabBase_, key); }
 
 CullGrid::Cell& CullGrid::Slab::CellAt(int32_t column) { return GrowTo(cells, cellBase, column); }
 
 void CullGrid::Place(MeshRenderer& r, int32_t place, int32_t column) {
-  std::vector<MeshRenderer*>& list = ListOf(place, column);
   r.cullPlace_ = place;
   r.cullColumn_ = column;
-  r.cullSlot_ = list.size();
-  list.push_back(&r);
-  if (place != kMoving && place != kDeep) {
-    Slab& s = SlabAt(place);
-    Cell& c = s.CellAt(column);
-    if (list.size() == 1 && !c.boxDirty) c.box = r.cullBox_;
-    else c.box.Encapsulate(r.cullBox_);
-    if (++s.count == 1 && !s.boxDirty) s.box = r.cullBox_;
-    else s.box.Encapsulate(r.cullBox_);
+  if (place == kMoving || place == kDeep) {
+    std::vector<MeshRenderer*>& list = place == kMoving ? moving_ : deep_;
+    r.cullSlot_ = list.size();
+    list.push_back(&r);
+    return;
   }
+  Slab& s = SlabAt(place);
+  Cell& c = s.CellAt(column);
+  r.cullPrev_ = c.last;
+  r.cullNext_ = nullptr;
+  (c.last ? c.last->cullNext_ : c.first) = &r;
+  c.last = &r;
+  if (c.first == &r && !c.boxDirty) c.box = r.cullBox_;
+  else c.box.Encapsulate(r.cullBox_);
+  if (++s.count == 1 && !s.boxDirty) s.box = r.cullBox_;
+  else s.box.Encapsulate(r.cullBox_);
 }
 
 void CullGrid::Unplace(MeshRenderer& r) {
   if (r.cullPlace_ == kNone) return;
-  std::vector<MeshRenderer*>& list = ListOf(r.cullPlace_, r.cullColumn_);
-  list[r.cullSlot_] = list.back();
-  list[r.cullSlot_]->cullSlot_ = r.cullSlot_;
-  list.pop_back();
-  // The boxes shrink when they are next looked at.
-  if (r.cullPlace_ != kMoving && r.cullPlace_ != kDeep) {
+  if (r.cullPlace_ == kMoving || r.cullPlace_ == kDeep) {
+    std::vector<MeshRenderer*>& list = r.cullPlace_ == kMoving ? moving_ : deep_;
+    list[r.cullSlot_] = list.back();
+    list[r.cullSlot_]->cullSlot_ = r.cullSlot_;
+    list.pop_back();
+  } else {
     Slab& s = SlabAt(r.cullPlace_);
+    Cell& c = s.CellAt(r.cullColumn_);
+    (r.cullPrev_ ? r.cullPrev_->cullNext_ : c.first) = r.cullNext_;
+    (r.cullNext_ ? r.cullNext_->cullPrev_ : c.last) = r.cullPrev_;
+    r.cullPrev_ = r.cullNext_ = nullptr;
+    // The boxes shrink when they are next looked at.
     --s.count;
     s.boxDirty = true;
-    s.CellAt(r.cullColumn_).boxDirty = true;
+    c.boxDirty = true;
   }
   r.cullPlace_ = kNone;
 }
@@ -145,8 +149,8 @@ void CullGrid::TestResting(MeshRenderer& r, const Scene* scene, const Frustum& f
 
 void CullGrid::Refit(Cell& c) {
   if (!c.boxDirty) return;
-  c.box = c.items.front()->cullBox_;
-  for (const MeshRenderer* r : c.items) c.box.Encapsulate(r->cullBox_);
+  c.box = c.first->cullBox_;
+  for (const MeshRenderer* r = c.first; r; r = r->cullNext_) c.box.Encapsulate(r->cullBox_);
   c.boxDirty = false;
 }
 
@@ -156,9 +160,7 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
   visited_ = 0;
   // Room for every renderer at once, so a view that widens as the road goes by takes none mid-play.
   if (visible.capacity() < size()) {
-    visible.reserve(size());
-    lastVisible_.reserve(size());
-    changedMesh_.reserve(size());
+    for (auto* list : {&visible, &lastVisible_, &changedMesh_, &moving_, &deep_}) list->reserve(size());
   }
   visible.clear();
   for (MeshRenderer* r : lastVisible_) r->visible_ = false;
@@ -190,7 +192,7 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
       if (s.boxDirty) {
         bool boxed = false;
         for (Cell& c : s.cells) {
-          if (c.items.empty()) continue;
+          if (!c.first) continue;
           Refit(c);
           if (!boxed) s.box = c.box;
           else s.box.Encapsulate(c.box);
@@ -200,10 +202,10 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
       }
       if (!f.Intersects(s.box)) continue;
       for (Cell& c : s.cells) {
-        if (c.items.empty()) continue;
+        if (!c.first) continue;
         Refit(c);
         if (!f.Intersects(c.box)) continue;
-        for (MeshRenderer* r : c.items) TestResting(*r, scene, f, visible);
+        for (MeshRenderer* r = c.first; r; r = r->cullNext_) TestResting(*r, scene, f, visible);
       }
     }
   }

@@ -46,8 +46,11 @@ class CullGrid {
 
  private:
   enum : int32_t { kNone = INT32_MIN, kMoving = INT32_MIN + 1, kDeep = INT32_MIN + 2 };
+  // A cell's renderers are linked through themselves: resting, moving on and coming to rest
+  // elsewhere never takes from the heap.
   struct Cell {
-    std::vector<MeshRenderer*> items;
+    MeshRenderer* first = nullptr;
+    MeshRenderer* last = nullptr;
     Bounds box;
     bool boxDirty = false;
   };
@@ -59,7 +62,6 @@ class CullGrid {
     bool boxDirty = false;
     Cell& CellAt(int32_t column);
   };
-  std::vector<MeshRenderer*>& ListOf(int32_t place, int32_t column);
   void Place(MeshRenderer& r, int32_t place, int32_t column = 0);
   void Unplace(MeshRenderer& r);
   void Rest(MeshRenderer& r);

@@ -61,7 +61,8 @@ class MeshRenderer : public Component, public GameObject::Watcher {
   // Its place in culling (CullGrid), and what that place was judged by.
   int32_t cullPlace_ = INT32_MIN;
   int32_t cullColumn_ = 0;
-  size_t cullSlot_ = 0;
+  size_t cullSlot_ = 0;                                     // in the moving or the deep list
+  MeshRenderer *cullPrev_ = nullptr, *cullNext_ = nullptr;  // in its cell
   Bounds cullBox_;
   const Mesh* cullMesh_ = nullptr;
   uint64_t cullVersion_ = 0;
