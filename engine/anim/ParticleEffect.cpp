@@ -158,15 +158,6 @@ void ParticleEffect::BuildMesh() {
   const Vec3 normal = glm::normalize(Vec3(toLocal * Vec4(facing, 0)));
   // Rebuilt in place every frame: the arrays keep their room.
   Mesh::Arrays a = mesh_->BeginRewrite();
-  // Room for the most the effect can hold, once: no growing step by step later.
-  const size_t most = static_cast<size_t>(std::max(maxParticles, 0));
-  if (a.vertices.capacity() < most * 4) {
-    a.vertices.reserve(most * 4);
-    a.colors.reserve(most * 4);
-    a.normals.reserve(most * 4);
-    a.triangles.reserve(most * 6);
-    a.uv.reserve(most * 4);
-  }
   a.vertices.clear();
   a.colors.clear();
   a.triangles.clear();
@@ -204,6 +195,15 @@ void ParticleEffect::Awake() {
   if (!renderer) renderer = &gameObject().AddComponent<MeshRenderer>();
   mesh_ = std::make_shared<Mesh>();
   mesh_->name = "particles";
+  // Room for the most quads the effect can show, taken now: the first burst in play takes none.
+  const size_t most = static_cast<size_t>(std::max(maxParticles, 0));
+  Mesh::Arrays a = mesh_->BeginRewrite();
+  a.vertices.reserve(most * 4);
+  a.colors.reserve(most * 4);
+  a.normals.reserve(most * 4);
+  a.triangles.reserve(most * 6);
+  a.uv.reserve(most * 4);
+  mesh_->EndRewrite();
   filter->SetMesh(mesh_);
   renderer->SetSharedMaterial(material ? material : DefaultMaterial());
 }

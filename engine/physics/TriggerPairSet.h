@@ -1,6 +1,7 @@
 #pragma once
 // The collider pairs touching a trigger, by collider id, and what changed since the last step.
 #include <cstdint>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,8 @@ namespace cw {
 class TriggerPairSet {
  public:
   using Pair = std::pair<uint64_t, uint64_t>;  // lower id first
+
+  explicit TriggerPairSet(std::size_t room = 0) { pairs_.reserve(room); }
 
   // Replaces the set with `now` (sorted, unique); appends the pairs that began and that ended.
   void Update(const std::vector<Pair>& now, std::vector<Pair>& entered, std::vector<Pair>& exited);

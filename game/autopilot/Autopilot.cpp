@@ -186,8 +186,15 @@ bool Autopilot::Throwable(const GrabObject& car) {
 }
 
 bool Autopilot::GaveUp(const GrabObject* car) const {
-  auto it = grabs_.find(car);
-  return it != grabs_.end() && it->second >= kGrabsPerCar;
+  for (const auto& [c, lifts] : grabs_)
+    if (c == car) return lifts >= kGrabsPerCar;
+  return false;
+}
+
+int& Autopilot::LiftsOf(const GrabObject* car) {
+  for (auto& [c, lifts] : grabs_)
+    if (c == car) return lifts;
+  return grabs_.emplace_back(car, 0).second;
 }
 
 bool Autopilot::HasStrandedHuman(const GrabObject* car) const {
@@ -198,6 +205,23 @@ bool Autopilot::HasStrandedHuman(const GrabObject* car) const {
 
 void Autopilot::LiftStick(ScriptedInput& in) {
   if (thumb_.stickDown()) thumb_.Steer(in, Vec2(0));
+}
+
+Autopilot::Autopilot() {
+  // Room for a busy level's cars, humans, tiles and ways, taken before play: the room kept from
+  // frame to frame then never has to grow while driving.
+  constexpr size_t kRoom = 64;
+  cars_.reserve(kRoom);
+  humans_.reserve(kRoom);
+  foundCars_.reserve(kRoom);
+  foundHumans_.reserve(kRoom);
+  standing_.reserve(kRoom);
+  spans_.reserve(kRoom);
+  blockedRoom_.reserve(kRoom);
+  candidatesRoom_.reserve(2 * kRoom);
+  aheadRoom_.reserve(kRoom);
+  grabs_.reserve(kRoom);
+  ground_.route.reserve(4 * kRoom);
 }
 
 void Autopilot::BeforeFrame(Engine& engine, ScriptedInput& in) {
@@ -469,7 +493,7 @@ Autopilot::Steering Autopilot::Carry(PlayerController& vehicle, GrabObject& car,
     }
     throwSide_ = right <= left ? 1.0f : -1.0f;
     turning_ = true;
-    ++grabs_[&car];
+    ++LiftsOf(&car);
     throwing_ = false;
   }
   task_ = Task::Carry;
@@ -479,7 +503,7 @@ Autopilot::Steering Autopilot::Carry(PlayerController& vehicle, GrabObject& car,
   if (!throwing_ && p.z + kThrowRoom > g.nextSpecialZ && g.nextSpecialZ > p.z) {
     s.tap = true;
     s.magnitude = 0;
-    grabs_[&car] = kGrabsPerCar;
+    LiftsOf(&car) = kGrabsPerCar;
     return s;
   }
   // Near a tile with a way of its own the car rides along until the way is behind.
@@ -518,7 +542,7 @@ Autopilot::Steering Autopilot::Carry(PlayerController& vehicle, GrabObject& car,
   // Held up too long (by a car it pushes against, or a load too heavy): put the car down.
   if (t - carrySince_ > (Throwable(car) ? kCarryTime : 2 * kCarryTime)) {
     s.tap = true;
-    grabs_[&car] = kGrabsPerCar;
+    LiftsOf(&car) = kGrabsPerCar;
   }
   return s;
 }

@@ -6,7 +6,6 @@
 // side, keeps to the ground each tile kind allows (TileKnowledge) and drives into the end
 // tile. It decides from the scene alone, so a run is reproducible with a seed.
 #include <limits>
-#include <map>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +27,7 @@ class ScriptedInput;
 
 class Autopilot {
  public:
+  Autopilot();
   // Reads the running scene and queues this frame's input; once before each frame.
   void BeforeFrame(Engine& engine, ScriptedInput& in);
 
@@ -118,7 +118,9 @@ class Autopilot {
   mutable std::vector<std::pair<float, float>> blockedRoom_;
   mutable std::vector<float> candidatesRoom_;
   mutable std::vector<const Standing*> aheadRoom_;
-  std::map<const GrabObject*, int> grabs_;  // lifts per car in this scene
+  // Lifts per car in this scene, few enough to look through.
+  std::vector<std::pair<const GrabObject*, int>> grabs_;
+  int& LiftsOf(const GrabObject* car);
   int lookAge_ = 0;
   Ref<Joystick> stick_;
 };

@@ -17,6 +17,15 @@ std::map<std::string, TileAdvisor, std::less<>>& Entries() {
   static std::map<std::string, TileAdvisor, std::less<>> entries;
   return entries;
 }
+
+// The corridor's rows: room for a few tiles' worth, taken when the program starts.
+constexpr size_t kRowsRoom = 256;
+struct CorridorRows {
+  std::vector<float> lo, hi, safeLo, safeHi;
+  CorridorRows() {
+    for (auto* v : {&lo, &hi, &safeLo, &safeHi}) v->reserve(kRowsRoom);
+  }
+} corridorRows;
 }  // namespace
 
 bool TileKnowledge::Add(std::string_view kind, TileAdvisor advisor) {
@@ -71,11 +80,21 @@ void TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe, const std::f
   route.clear();
   if (z1 <= z0 || xMax < xMin) return;
   const int rows = static_cast<int>(std::ceil((z1 - z0) / kStepZ)) + 1;
+  // The rows' room grows by doubling from a few tiles' worth: a way longer than any before costs
+  // a rare step, not one each time.
+  const auto room = [](auto& v, size_t n) {
+    if (v.capacity() < n) v.reserve(std::max({n, v.capacity() * 2, kRowsRoom}));
+  };
+  const auto fit = [&](std::vector<float>& v, size_t n) {
+    room(v, n);
+    v.assign(n, 0.0f);
+  };
+  room(route, static_cast<size_t>(rows));
   // At each z, the safe stretch of x nearest to where the way was (kept `margin` inside), clear
   // of what is best avoided when there is such a stretch.
-  static std::vector<float> lo, hi;
-  lo.assign(static_cast<size_t>(rows), 0.0f);
-  hi.assign(static_cast<size_t>(rows), 0.0f);
+  std::vector<float>&lo = corridorRows.lo, &hi = corridorRows.hi;
+  fit(lo, static_cast<size_t>(rows));
+  fit(hi, static_cast<size_t>(rows));
   float near = x;
   auto stretch = [&](float z, float m, bool avoiding, float& bestLo, float& bestHi) {
     float bestDist = std::numeric_limits<float>::max(), runStart = 0;
@@ -103,9 +122,9 @@ void TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe, const std::f
   // would rather be. Both are drawn row by row, then narrowed from the far end back to what the
   // rest can be reached from gently: the safe one first, so that keeping clear of a car never
   // leaves the way too far aside to reach a narrow safe stretch ahead in time.
-  static std::vector<float> safeLo, safeHi;
-  safeLo.assign(static_cast<size_t>(rows), 0.0f);
-  safeHi.assign(static_cast<size_t>(rows), 0.0f);
+  std::vector<float>&safeLo = corridorRows.safeLo, &safeHi = corridorRows.safeHi;
+  fit(safeLo, static_cast<size_t>(rows));
+  fit(safeHi, static_cast<size_t>(rows));
   for (int k = 0; k < rows; ++k) {
     const size_t i = static_cast<size_t>(k);
     const float z = std::min(z0 + kStepZ * static_cast<float>(k), z1);

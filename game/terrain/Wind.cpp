@@ -25,6 +25,7 @@ uint64_t passes = 0;
 
 void Wind::Awake() {
   instance = this;
+  gusts_.reserve(kGustsRoom);
   for (const Ref<WindAgent>& a : *waiting)
     if (WindAgent* agent = a.Get()) Join(*agent);
   waiting->clear();

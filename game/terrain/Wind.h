@@ -44,6 +44,7 @@ class Wind : public Component {
 
  private:
   void Join(WindAgent& agent);
+  static constexpr size_t kGustsRoom = 32;  // planes in the air at once, room taken up front
   std::vector<std::pair<Ref<Plane>, float>> gusts_;
 };
 

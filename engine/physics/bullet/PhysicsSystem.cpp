@@ -40,6 +40,12 @@ void AabbOf(const btCollisionObject& o, btVector3& lo, btVector3& hi) {
 
 }  // namespace
 
+PhysicsSystem::PhysicsSystem() {
+  touching_.reserve(kTriggerPairsRoom);
+  for (auto* l : {&triggerLists_.now, &triggerLists_.entered, &triggerLists_.exited}) l->reserve(kTriggerPairsRoom);
+  receivers_.reserve(kTriggerPairsRoom);
+}
+
 PhysicsSystem::~PhysicsSystem() {
   // Components that outlive the module (not expected: the scene goes first) must not point at us.
   for (auto& c : colliders_) {

@@ -22,7 +22,7 @@ namespace cw::bullet {
 
 class PhysicsSystem : public GameObject::Watcher {
  public:
-  PhysicsSystem() = default;
+  PhysicsSystem();
   ~PhysicsSystem();
   PhysicsSystem(const PhysicsSystem&) = delete;
   PhysicsSystem& operator=(const PhysicsSystem&) = delete;
@@ -91,7 +91,9 @@ class PhysicsSystem : public GameObject::Watcher {
   std::vector<std::unique_ptr<ColliderProxy>> spareColliders_;
   std::vector<std::unique_ptr<BodyProxy>> spareSingles_;
   std::vector<std::unordered_map<uint64_t, Ref<Collider>>::node_type> spareIds_;
-  TriggerPairSet pairs_;
+  // Trigger contacts: their lists start with room for a busy scene's (and grow by doubling past it).
+  static constexpr size_t kTriggerPairsRoom = 256;
+  TriggerPairSet pairs_{kTriggerPairsRoom};
   std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching_;
   // Room kept from step to step, so that a steady step allocates nothing.
   struct TriggerLists {
