@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "engine/core/NestedRoom.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Dispatch.h"
 #include "engine/scene/Ref.h"
@@ -24,7 +25,7 @@ class CallbackList {
   template <class C>
   void Add(C* target, void (C::*op)(Args...)) {
     Entry e = Make(target, op);
-    e.fn = [target, op](Args... a) { (target->*op)(a...); };
+    e.member = &CallMember<C>;  // called through the kept key: no function object to make
     entries_.push_back(std::move(e));
   }
   template <class C>
@@ -55,11 +56,19 @@ class CallbackList {
 
   void Raise(Args... args) const {
     if (entries_.empty()) return;
-    std::vector<Entry> snapshot = entries_;
+    // The list as the raise found it, in room kept per depth (a callback may raise a list).
+    static NestedRoom<std::vector<Entry>> rooms;
+    const auto lease = rooms.Take();
+    std::vector<Entry>& snapshot = *lease;
+    snapshot.assign(entries_.begin(), entries_.end());
     for (const Entry& e : snapshot) {
       if (e.owned && !e.owner) continue;
-      Dispatch(e.owner.Get(), "callback", [&] { e.fn(args...); });
+      Dispatch(e.owner.Get(), "callback", [&] {
+        if (e.member) e.member(e.target, e.op, args...);
+        else e.fn(args...);
+      });
     }
+    snapshot.clear();  // holds no callback past the raise
   }
 
   size_t size() const { return entries_.size(); }
@@ -73,8 +82,15 @@ class CallbackList {
     OpKey op{};
     bool owned = false;
     Ref<Component> owner;
+    void (*member)(const void* target, const OpKey& op, Args...) = nullptr;  // else fn
     Fn fn;
   };
+  template <class C>
+  static void CallMember(const void* target, const OpKey& key, Args... args) {
+    void (C::*op)(Args...);
+    std::memcpy(&op, key.data(), sizeof(op));
+    (static_cast<C*>(const_cast<void*>(target))->*op)(args...);
+  }
   template <class C>
   static Entry Make(C* target, void (C::*op)(Args...)) {
     static_assert(sizeof(op) <= sizeof(OpKey));
