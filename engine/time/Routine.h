@@ -8,6 +8,7 @@
 //
 // A routine runs at once up to its first wait; it is resumed after the per-frame
 // updates (frame step 5). A routine may co_await another routine.
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -36,6 +37,10 @@ class [[nodiscard]] Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
+    // Frames are kept by size once they end, for the next routines: play starts routines all
+    // the time, and steady play takes nothing from the heap.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
   };
   using Handle = coro::coroutine_handle<promise_type>;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
@@ -13,6 +14,56 @@
 namespace cw {
 
 // --- Routine plumbing ----------------------------------------------------------
+
+namespace {
+
+// Ended frames on shelves by size (in steps of 64 bytes, up to 2 KB; larger ones go back to the
+// heap). Routines run on the thread of their engine. Under the address sanitizer every frame is
+// the heap's own, so that one used after its end is still caught.
+class FrameShelves {
+ public:
+  static constexpr size_t kStep = 64, kShelves = 32;
+  static void* Take(size_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+    const size_t shelf = (size + kStep - 1) / kStep;
+    if (shelf < kShelves) {
+      Free*& top = Shelves()[shelf];
+      if (Free* f = top) {
+        top = f->next;
+        return f;
+      }
+      return ::operator new(shelf * kStep);
+    }
+#endif
+    return ::operator new(size);
+  }
+  static void Give(void* frame, size_t size) noexcept {
+#if !defined(__SANITIZE_ADDRESS__)
+    const size_t shelf = (size + kStep - 1) / kStep;
+    if (shelf < kShelves) {
+      Free*& top = Shelves()[shelf];
+      top = new (frame) Free{top};
+      return;
+    }
+#endif
+    ::operator delete(frame);
+  }
+
+ private:
+  struct Free {
+    Free* next;
+  };
+  // Never torn down: a scheduler destroyed at exit still gives its frames back.
+  static Free** Shelves() {
+    thread_local Free** shelves = new Free*[kShelves]();
+    return shelves;
+  }
+};
+
+}  // namespace
+
+void* Routine::promise_type::operator new(std::size_t size) { return FrameShelves::Take(size); }
+void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { FrameShelves::Give(frame, size); }
 
 Routine& Routine::operator=(Routine&& o) noexcept {
   if (this != &o) {
@@ -94,7 +145,14 @@ void Scheduler::Clear() {
 }
 
 RoutineHandle Scheduler::StartRoutine(Component* owner, Routine routine) {
-  auto rec = std::make_unique<RoutineRecord>();
+  std::unique_ptr<RoutineRecord> rec;
+  if (spareRecords_.empty()) {
+    rec = std::make_unique<RoutineRecord>();
+  } else {
+    rec = std::move(spareRecords_.back());
+    spareRecords_.pop_back();
+    *rec = RoutineRecord();
+  }
   rec->id = nextId_++;
   rec->scheduler = this;
   rec->owner = owner;
@@ -220,7 +278,13 @@ void Scheduler::Tick() {
     }
     if (due && !r.finished) Resume(r);
   }
-  std::erase_if(routines_, [](auto& r) { return r->finished; });
+  // Finished records are kept for the routines started next.
+  size_t kept = 0;
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    if (routines_[i]->finished) spareRecords_.push_back(std::move(routines_[i]));
+    else if (kept++ != i) routines_[kept - 1] = std::move(routines_[i]);
+  }
+  routines_.resize(kept);
 
   // Delayed calls that are due, earliest first, then in order of scheduling.
   const auto lease = tickRooms_.Take();

@@ -97,6 +97,7 @@ class Scheduler {
   TimeState& time_;
   NestedRoom<TickRoom> tickRooms_;
   std::vector<std::unique_ptr<RoutineRecord>> routines_;
+  std::vector<std::unique_ptr<RoutineRecord>> spareRecords_;
   std::vector<Delayed> delayed_;
   std::vector<RealWait> realWaits_;
   RoutineRecord* current_ = nullptr;
