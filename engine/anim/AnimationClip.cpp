@@ -7,7 +7,6 @@
 #include <exception>
 
 #include "engine/core/Log.h"
-#include "engine/core/NestedRoom.h"
 #include "engine/data/Assets.h"
 #include "engine/data/Codec.h"
 #include "engine/scene/GameObject.h"
@@ -150,23 +149,13 @@ void AnimationClip::Sample(float time, const std::vector<GameObject*>& targets) 
 }
 
 void AnimationClip::Fire(const ClipEvent& e, GameObject& object) {
-  // The components as the event found them (a handler may add or remove some), in room kept per
-  // depth: a handler may fire events itself.
-  static NestedRoom<std::vector<Ref<Component>>> rooms;
-  const auto lease = rooms.Take();
-  std::vector<Ref<Component>>& targets = *lease;
-  targets.clear();
-  for (auto& c : object.components()) targets.emplace_back(c.get());
-  for (auto& r : targets) {
-    Component* c = r.Get();
-    if (!c || !c->type()) continue;
-    if (e.component && !c->type()->IsA(*e.component)) continue;
-    const OpDesc* op = c->type()->FindOp(e.op);
+  object.ForEachComponentAsFound([&](Component& c) {
+    if (!c.type() || (e.component && !c.type()->IsA(*e.component))) return;
+    const OpDesc* op = c.type()->FindOp(e.op);
     // The variant's alternatives are in the order of ArgKind.
-    if (!op || op->arg != static_cast<ArgKind>(e.arg.index())) continue;
-    Dispatch(c, op->name, [&] { op->call(*c, e.arg); });
-  }
-  targets.clear();  // holds no component past the call
+    if (!op || op->arg != static_cast<ArgKind>(e.arg.index())) return;
+    Dispatch(&c, op->name, [&] { op->call(c, e.arg); });
+  });
 }
 
 std::shared_ptr<AnimationClip> AnimationClip::Compile(const Json& j, LoadContext& c) {

@@ -7,8 +7,10 @@
 namespace cw {
 
 void EventList::Raise() const {
-  std::vector<EventReaction> snapshot = reactions_;
-  for (const EventReaction& r : snapshot) {
+  // The reactions the raise found; one added by a reaction waits for the next raise. Each is
+  // copied before it runs: an added one may move the list.
+  for (size_t i = 0, n = reactions_.size(); i < n && i < reactions_.size(); ++i) {
+    const EventReaction r = reactions_[i];
     GameObject* o = r.target.Get();
     if (!o) continue;  // the target is gone; nothing to call
     Component* c = o->GetComponent(*r.type);

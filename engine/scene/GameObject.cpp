@@ -10,6 +10,11 @@ namespace cw {
 
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
+NestedRoom<std::vector<Ref<Component>>>& GameObject::FoundRooms() {
+  static NestedRoom<std::vector<Ref<Component>>> rooms;
+  return rooms;
+}
+
 GameObject::~GameObject() {
   // Children are owned through the hierarchy; components before children so that
   // a component's destructor never sees a half-freed subtree of its own.

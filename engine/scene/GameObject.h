@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/core/NestedRoom.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 #include "engine/scene/Transform.h"
@@ -167,6 +168,18 @@ class GameObject : public Handled {
   }
   Component* GetComponent(const TypeDesc& type) const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // Calls fn(Component&) on the components as they stood when the call began: fn may add some
+  // (not called) or remove some (skipped). The list is kept in room per depth of such calls.
+  template <class Fn>
+  void ForEachComponentAsFound(Fn&& fn) const {
+    const auto lease = FoundRooms().Take();
+    std::vector<Ref<Component>>& found = *lease;
+    found.clear();
+    for (const auto& c : components_) found.emplace_back(c.get());
+    for (const Ref<Component>& r : found)
+      if (Component* c = r.Get()) fn(*c);
+    found.clear();
+  }
 
   // Scene-wide helpers reaching the running engine's active scene.
   static GameObject* Create(std::string name);
@@ -176,6 +189,7 @@ class GameObject : public Handled {
   static GameObject* Find(std::string_view nameOrPath);
 
  private:
+  static NestedRoom<std::vector<Ref<Component>>>& FoundRooms();
   friend class Scene;
   friend class Component;
   friend class ActivityBands;

@@ -132,13 +132,9 @@ void CanvasModule::BuildDrawList(CanvasDrawList& out, int width, int height) con
 void CanvasModule::Send(GameObject* target, void (*hook)(Component&, const PointerEventData&),
                         const PointerEventData& e) {
   if (!target) return;
-  std::vector<Ref<Component>> receivers;
-  for (auto& c : target->components()) receivers.emplace_back(c.get());
-  for (auto& r : receivers) {
-    Component* c = r.Get();
-    if (!c || !c->isActiveAndEnabled()) continue;
-    Dispatch(c, "pointer event", [&] { hook(*c, e); });
-  }
+  target->ForEachComponentAsFound([&](Component& c) {
+    if (c.isActiveAndEnabled()) Dispatch(&c, "pointer event", [&] { hook(c, e); });
+  });
 }
 
 void CanvasModule::BeginFrame() {
