@@ -277,6 +277,9 @@ std::vector<GameObject*> Template::Build(Scene& scene, Transform* parent) const 
     for (size_t k = 0; k < n.components.size(); ++k)
       for (auto& s : n.components[k].setters) s(*comps[k], ic);
   }
+  for (size_t i = 0; i < nodes_.size(); ++i)
+    if (!nodes_[i].nested)
+      for (size_t k = 0; k < nodes_[i].components.size(); ++k) ic.objects[i]->components()[k]->OnBuilt();
   return roots;
 }
 

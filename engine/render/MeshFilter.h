@@ -17,7 +17,8 @@ class MeshFilter : public Component {
   MeshPrimitive primitive = MeshPrimitive::None;
   Vec3 size{1, 1, 1};
 
-  // The mesh as shared with others (a primitive is made on first use).
+  // The mesh as shared with others (a primitive is made when the object is built, or on first
+  // use when set by code).
   const std::shared_ptr<Mesh>& sharedMesh();
   void SetSharedMesh(std::shared_ptr<Mesh> mesh);
   // This holder's own mesh: a copy of the shared one, made on first use, so that changing it
@@ -26,6 +27,7 @@ class MeshFilter : public Component {
   void SetMesh(std::shared_ptr<Mesh> mesh);
 
   static void Describe(TypeBuilder<MeshFilter>& d);
+  void OnBuilt() override { sharedMesh(); }
 
  private:
   // The renderer on this object judged its box by the mesh it had.

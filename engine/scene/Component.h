@@ -53,6 +53,9 @@ class Component : public Handled {
   virtual void LateUpdate() {}   // every frame after all updates and routines
   virtual void OnDisable() {}
   virtual void OnDestroy() {}  // only for components that were created (Awake ran)
+  // Once a template has set its fields, active object or not: for what is best made with the
+  // object (at load) rather than when it first shows.
+  virtual void OnBuilt() {}
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnTriggerExit(Collider&) {}
   virtual void OnPointerDown(const PointerEventData&) {}
