@@ -13,7 +13,10 @@ namespace {
 GrabObject* CarOf(Collider& c) { return c.gameObject().GetComponentInParent<GrabObject>(true); }
 }  // namespace
 
-void Scanner::Start() { instance = this; }
+void Scanner::Start() {
+  instance = this;
+  inTrigger_.reserve(16);  // the cars in front at once, room taken before play
+}
 
 GrabObject* Scanner::Selected() const { return selected_.Get(); }
 

@@ -429,7 +429,8 @@ void PhysicsSystem::RebuildBody(BodyProxy& bp) {
   std::sort(ch.begin(), ch.end(), [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; });
   btTransform objPose = ObjectPose(r.transform());
   btTransform invObj = objPose.inverse();
-  std::vector<btScalar> masses;
+  std::vector<btScalar>& masses = massesRoom_;
+  masses.clear();
   float totalVolume = 0;
   for (ColliderProxy* cp : ch) {
     ColliderGeometry g = cp->collider->Geometry();

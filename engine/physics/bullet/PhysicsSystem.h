@@ -105,6 +105,7 @@ class PhysicsSystem : public GameObject::Watcher {
   std::vector<ColliderProxy*> syncColliders_;
   std::vector<BodyProxy*> syncBodies_;
   std::vector<BodyProxy*> written_;
+  std::vector<btScalar> massesRoom_;  // RebuildBody's, per collider
   bool syncing_ = false;
   uint64_t nextId_ = 1;
   uint64_t nextOrder_ = 1;
