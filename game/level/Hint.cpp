@@ -67,17 +67,50 @@ void Hint::ShowHint(int idx) {
   if (!piece) return;
   h->showedHints_[static_cast<size_t>(n)] = true;
   h->showingNow_ = true;
-  Scene& scene = h->scene();
-  std::vector<GameObject*> roots = piece->Build(scene, &h->transform());
-  scene.FinishBuild(roots);
-  SimpleAction* action = roots.empty() ? nullptr : roots.front()->GetComponent<SimpleAction>();
+  GameObject* root = h->TakeReady(static_cast<size_t>(n));
+  if (!root) root = h->Build(*piece);
+  SimpleAction* action = root ? root->GetComponent<SimpleAction>() : nullptr;
   if (!action) {
     // It could never say it is done; the queue must not wait for it.
     Log::Error("hint piece " + piece->path() + " has no SimpleAction on its root: it cannot report that it is done");
     h->showingNow_ = false;
-    return;
   }
-  action->events.Add(h, &Hint::PrepareToNext);
+}
+
+// Pieces not shown yet are built with the scene, switched off, so that showing one in play only
+// switches it on. One shown again after its mark was cleared is built when it shows.
+void Hint::Start() {
+  ready_.assign(hints.size(), {});
+  for (size_t i = 0; i < hints.size(); ++i) {
+    if (showedHints_[i] || !hints[i]) continue;
+    std::vector<GameObject*> roots = hints[i]->Build(scene(), &transform());  // a template has one root
+    ready_[i].active = roots.front()->activeSelf();
+    roots.front()->SetActive(false);  // still being built: no hooks run
+    scene().FinishBuild(roots);
+    ready_[i].root = roots.front();
+    Listen(*roots.front());
+  }
+}
+
+GameObject* Hint::TakeReady(size_t n) {
+  if (n >= ready_.size()) return nullptr;
+  GameObject* root = ready_[n].root.Get();
+  ready_[n].root = nullptr;
+  if (root) root->SetActive(ready_[n].active);
+  return root;
+}
+
+GameObject* Hint::Build(const Template& piece) {
+  Scene& s = scene();
+  std::vector<GameObject*> roots = piece.Build(s, &transform());
+  s.FinishBuild(roots);
+  if (roots.empty()) return nullptr;
+  Listen(*roots.front());
+  return roots.front();
+}
+
+void Hint::Listen(GameObject& root) {
+  if (SimpleAction* action = root.GetComponent<SimpleAction>()) action->events.Add(this, &Hint::PrepareToNext);
 }
 
 void Hint::PrepareToNext(int) { showingNow_ = false; }

@@ -11,6 +11,7 @@
 
 namespace cw {
 
+class GameObject;
 class Template;
 
 class Hint : public Component {
@@ -30,12 +31,17 @@ class Hint : public Component {
   const std::vector<int>& queued() const { return queued_; }
 
   void Awake() override;
+  void Start() override;
   void Update() override;
   void OnDestroy() override;
   static void Describe(TypeBuilder<Hint>& d);
 
  private:
   void PrepareToNext(int);
+  // The piece of hint n built ahead, switched on (null when there is none), and a piece built now.
+  GameObject* TakeReady(size_t n);
+  GameObject* Build(const Template& piece);
+  void Listen(GameObject& root);  // the piece's end is told to PrepareToNext
   // The operations as event lists and animation events call them.
   void ShowHintOp(int idx) { ShowHint(idx); }
   void ClearHintOp(int idx) { ClearHint(idx); }
@@ -47,6 +53,11 @@ class Hint : public Component {
   std::vector<bool> showedHints_;
   bool showingNow_ = false;
   std::vector<int> queued_;
+  struct Ready {
+    Ref<GameObject> root;
+    bool active = true;  // as the piece was authored
+  };
+  std::vector<Ready> ready_;
   static inline Ref<Hint> instance;
 };
 

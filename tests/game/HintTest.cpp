@@ -34,10 +34,11 @@ struct Hints : cwtest::GameFixture {
     return *holder->GetComponent<Hint>();
   }
   Hint& ThreeHints(std::vector<int> marks = {}) { return MakeHints({"hint0.json", "hint1.json", "hint2.json"}, marks); }
-  // The pieces on screen, oldest first.
+  // The pieces on screen, in child order (the pieces not shown yet wait there, switched off).
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
-    for (Transform* c : holder->transform().children()) out.push_back(c->gameObject().name());
+    for (Transform* c : holder->transform().children())
+      if (c->gameObject().activeSelf()) out.push_back(c->gameObject().name());
     return out;
   }
   void Done(const std::string& piece) {
@@ -57,6 +58,23 @@ TEST_F(Hints, ANumberPastTheEndWrapsAround) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"Piece1"}));
   EXPECT_EQ(h.showedHints(), (std::vector<bool>{false, true, false}));
   EXPECT_TRUE(h.showingNow());
+}
+
+TEST_F(Hints, PiecesNotShownYetWaitBuiltAndSwitchedOffAndAPieceShownAgainIsBuiltAnew) {
+  ThreeHints({0, 1, 0});
+  Frames(1);  // built with the scene's start
+  ASSERT_EQ(holder->transform().children().size(), 2u) << "the shown one's piece is not built";
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+  GameObject* waiting = &holder->transform().children()[1]->gameObject();
+  Hint::ShowHint(2);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Piece2"}));
+  EXPECT_EQ(holder->transform().children().size(), 2u) << "shown by switching it on";
+  EXPECT_TRUE(waiting->activeSelf());
+  Done("Piece2");
+  Hint::ClearHint(2);
+  Hint::ShowHint(2);
+  EXPECT_EQ(holder->transform().children().size(), 3u);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"Piece2", "Piece2"}));
 }
 
 TEST_F(Hints, AHintIsShownOnce) {
