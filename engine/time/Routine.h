@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 
+#include "engine/core/SmallFunction.h"
 #include "engine/time/Coroutine.h"
 
 namespace cw {
@@ -84,8 +85,8 @@ struct WaitSeconds : WaitBase {
   void await_suspend(Routine::Handle h) const;
 };
 struct WaitUntil : WaitBase {
-  std::function<bool()> condition;
-  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+  SmallFunction<bool()> condition;
+  explicit WaitUntil(SmallFunction<bool()> c) : condition(std::move(c)) {}
   bool await_ready() const { return condition(); }
   void await_suspend(Routine::Handle h) const;
 };

@@ -53,9 +53,18 @@ class FrameShelves {
   struct Free {
     Free* next;
   };
-  // Never torn down: a scheduler destroyed at exit still gives its frames back.
+  // Made at the first routine (a scene's load) and stocked with a few frames of each size up to
+  // 1 KB, so that the first routines of a kind in play take none either. Never torn down: a
+  // scheduler destroyed at exit still gives its frames back.
+  static constexpr size_t kStockedShelves = 16, kStock = 4;
   static Free** Shelves() {
-    thread_local Free** shelves = new Free*[kShelves]();
+    thread_local Free** shelves = Stock();
+    return shelves;
+  }
+  static Free** Stock() {
+    Free** shelves = new Free*[kShelves]();
+    for (size_t shelf = 1; shelf <= kStockedShelves; ++shelf)
+      for (size_t i = 0; i < kStock; ++i) shelves[shelf] = new (::operator new(shelf * kStep)) Free{shelves[shelf]};
     return shelves;
   }
 };

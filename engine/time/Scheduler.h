@@ -29,7 +29,7 @@ struct RoutineRecord {
   WaitKind wait = WaitKind::None;
   uint64_t frame = 0;
   double until = 0;
-  std::function<bool()> condition;
+  SmallFunction<bool()> condition;
   bool running = false;
   bool stopRequested = false;
   bool finished = false;

@@ -92,12 +92,12 @@ bool SmartInvoke::ResumeInvoke(const Tag& target) {
   return ran;
 }
 
-Routine SmartInvoke::WaitThenRun(MyPredicate p, std::function<void()> a) {
+Routine SmartInvoke::WaitThenRun(MyPredicate p, SmallFunction<void()> a) {
   co_await WaitUntil(std::move(p));
   a();
 }
 
-void SmartInvoke::WhenTrue(MyPredicate p, std::function<void()> a) {
+void SmartInvoke::WhenTrue(MyPredicate p, SmallFunction<void()> a) {
   if (!p || !a) {
     Log::Error("SmartInvoke.WhenTrue: a condition and a callback are needed; nothing is scheduled");
     return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/SmallFunction.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Ref.h"
 
@@ -18,7 +19,7 @@ class SmartInvoke : public Component {
  public:
   // An absent tag is not the empty tag: it matches only entries scheduled without one.
   using Tag = std::optional<std::string>;
-  using MyPredicate = std::function<bool()>;
+  using MyPredicate = SmallFunction<bool()>;
 
   // One scheduled callback.
   struct Info {
@@ -41,10 +42,14 @@ class SmartInvoke : public Component {
   static bool ResumeInvoke(const Tag& target);
   // Runs `a` once, at the first check at which `p` holds: at once, then once per frame after
   // the per-frame updates.
-  static void WhenTrue(MyPredicate p, std::function<void()> a);
+  static void WhenTrue(MyPredicate p, SmallFunction<void()> a);
 
   // The scheduler in use, or null when none has been made in the active scene.
   static SmartInvoke* Existing();
+  // Makes the scene's scheduler now, for a user that knows it will need it in play.
+  static void Prepare() {
+    if (!TearingDown()) instance();
+  }
   // Entries that may still run (counting down or cancelled), in order of scheduling.
   const std::vector<std::shared_ptr<Info>>& delegates() const { return delegates_; }
 
@@ -57,7 +62,7 @@ class SmartInvoke : public Component {
   // While the active scene is being unloaded, its scheduler is going or gone and no new one
   // may be made in it: calls from the dying objects' hooks have nowhere to go.
   static bool TearingDown();
-  static Routine WaitThenRun(MyPredicate p, std::function<void()> a);
+  static Routine WaitThenRun(MyPredicate p, SmallFunction<void()> a);
   void DropFired();
 
   static inline Ref<SmartInvoke> _instance;

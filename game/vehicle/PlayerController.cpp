@@ -61,6 +61,7 @@ void PlayerController::Start() {
   cam = Camera::main();
   joystick = scene().FindObjectOfType<Joystick>(true);
   if (damageParticle) PoolManager::Reserve(*damageParticle, 1);
+  SmartInvoke::Prepare();  // each rescue waits through it: made with the scene, not at the first
 }
 
 Vec3 PlayerController::Velocity() const { return myRigidbody ? myRigidbody->velocity() : Vec3(0); }
