@@ -32,6 +32,7 @@ class PhysicsModule : public EngineModule {
 
  private:
   std::unique_ptr<bullet::PhysicsSystem> system_;
+  bool topUp_ = true;
 };
 
 }  // namespace cw

@@ -12,10 +12,13 @@ void TriggerPairSet::Update(const std::vector<Pair>& now, std::vector<Pair>& ent
 }
 
 void TriggerPairSet::Remove(uint64_t id, std::vector<Pair>& exited) {
-  auto gone = std::stable_partition(pairs_.begin(), pairs_.end(),
-                                    [id](const Pair& p) { return p.first != id && p.second != id; });
-  exited.insert(exited.end(), gone, pairs_.end());
-  pairs_.erase(gone, pairs_.end());
+  // In place, both in order (std::stable_partition would take a buffer from the heap).
+  size_t kept = 0;
+  for (const Pair& p : pairs_) {
+    if (p.first == id || p.second == id) exited.push_back(p);
+    else pairs_[kept++] = p;
+  }
+  pairs_.resize(kept);
 }
 
 bool TriggerPairSet::Contains(const Pair& p) const { return std::binary_search(pairs_.begin(), pairs_.end(), p); }

@@ -24,6 +24,7 @@ struct alignas(16) Header {
 struct Lists {
   std::mutex mutex;
   Header* heads[kClasses] = {};
+  int lengths[kClasses] = {};
   long long heapBlocks = 0, freeBlocks = 0;
   bool installed = false;
 };
@@ -39,6 +40,13 @@ int ClassOf(size_t size) {
   return kDirect;
 }
 
+Header* Fresh(int c, size_t size) {
+  const size_t room = c == kDirect ? size : (size_t{1} << (kFirstShift + c));
+  auto* h = static_cast<Header*>(std::malloc(sizeof(Header) + room));
+  if (h) h->sizeClass = c;
+  return h;
+}
+
 void* Take(size_t size) {
   const int c = ClassOf(size);
   Lists& l = lists();
@@ -48,17 +56,13 @@ void* Take(size_t size) {
     if (c != kDirect && l.heads[c]) {
       h = l.heads[c];
       l.heads[c] = h->next;
+      --l.lengths[c];
       --l.freeBlocks;
     } else {
       ++l.heapBlocks;
     }
   }
-  if (!h) {
-    const size_t room = c == kDirect ? size : (size_t{1} << (kFirstShift + c));
-    h = static_cast<Header*>(std::malloc(sizeof(Header) + room));
-    if (!h) return nullptr;
-    h->sizeClass = c;
-  }
+  if (!h && !(h = Fresh(c, size))) return nullptr;
   h->next = nullptr;
   return h + 1;
 }
@@ -78,6 +82,7 @@ void Give(void* p) {
   std::lock_guard<std::mutex> lock(l.mutex);
   h->next = l.heads[h->sizeClass];
   l.heads[h->sizeClass] = h;
+  ++l.lengths[h->sizeClass];
   ++l.freeBlocks;
 }
 
@@ -94,6 +99,12 @@ constexpr bool kPool = true;
 constexpr bool kPool = true;
 #endif
 
+// What a top-up leaves on each list: a few dozen of the small blocks play makes most of (contact
+// algorithms, manifold entries), some of the middle ones, and two of each size up to 64 KiB, for
+// an array doubling (the pair cache's pairs and its two index tables); about 300 KiB in all.
+constexpr size_t kTopUpLargest = size_t{64} << 10;
+int TopUpCount(size_t blockSize) { return blockSize <= 256 ? 64 : blockSize <= 4096 ? 8 : 2; }
+
 struct Installer {
   Installer() {
     if (!kPool) return;
@@ -104,6 +115,24 @@ struct Installer {
 const Installer installer;
 
 }  // namespace
+
+void BulletMemory::TopUp() {
+  if (!lists().installed) return;
+  for (int c = 0; c < kClasses && (size_t{1} << (kFirstShift + c)) <= kTopUpLargest; ++c) {
+    const int want = TopUpCount(size_t{1} << (kFirstShift + c));
+    Lists& l = lists();
+    std::lock_guard<std::mutex> lock(l.mutex);
+    while (l.lengths[c] < want) {
+      Header* h = Fresh(c, 0);
+      if (!h) return;
+      h->next = l.heads[c];
+      l.heads[c] = h;
+      ++l.lengths[c];
+      ++l.freeBlocks;
+      ++l.heapBlocks;
+    }
+  }
+}
 
 long long BulletMemory::heapBlocks() {
   std::lock_guard<std::mutex> lock(lists().mutex);

@@ -11,6 +11,9 @@ class BulletMemory {
   static long long heapBlocks();
   static long long freeBlocks();
   static bool installed();
+  // Tops the lists up with free blocks of each size up to 64 KiB: room for a new peak in play (one
+  // more contact, an array doubled) that takes nothing from the heap then.
+  static void TopUp();
 };
 
 }  // namespace cw::bullet

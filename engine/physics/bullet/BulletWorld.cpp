@@ -261,8 +261,7 @@ void BulletWorld::Step(float dt, std::vector<BodyProxy*>& moved) {
       rb->forceActivationState(DISABLE_SIMULATION);
     }
   }
-  moved.swap(moved_);
-  moved_.clear();
+  moved.assign(moved_.begin(), moved_.end());  // copied, not swapped: both lists keep their room
   if (rebalanceIn_ >= 0 && rebalanceIn_-- == 0) Rebalance();
 }
 

@@ -51,6 +51,10 @@ class BulletWorld {
   // Exactly one step of dt: own drag, contact materials refreshed, then Bullet's step. `moved`
   // receives the dynamic bodies the step moved (those awake), each once.
   void Step(float dt, std::vector<BodyProxy*>& moved);
+  // Room for `n` bodies moving in one step (and twice that, so that it is not asked for often).
+  void ReserveMoved(size_t n) {
+    if (moved_.capacity() < n) moved_.reserve(2 * n);
+  }
   // Wall time spent inside Bullet's own stepSimulation since the world was made, in ms.
   double stepMsTotal() const { return stepMsTotal_; }
 

@@ -129,12 +129,36 @@ void PhysicsSystem::Register(Collider& c) {
   Queue(*cp);
   colliders_.push_back(std::move(cp));
   Watch(c.gameObject());
+  KeepRoom();
+}
+
+// Room for the most the working lists can hold (every collider switched off at once, every body
+// moved or queued in one step), taken as colliders and bodies come: play then grows none of them.
+void PhysicsSystem::KeepRoom() {
+  const size_t colliders = colliders_.size() + spareColliders_.size();
+  const size_t proxies = colliders + bodies_.size();
+  const auto room = [](auto& list, size_t n) {
+    if (list.capacity() < n) list.reserve(2 * n);
+  };
+  room(spareColliders_, colliders);
+  room(spareSingles_, colliders);
+  room(spareIds_, colliders);
+  room(queuedColliders_, colliders);
+  room(syncColliders_, colliders);
+  room(queuedBodies_, proxies);
+  room(syncBodies_, proxies);
+  room(moved_, proxies);
+  room(targets_, proxies);
+  room(written_, 2 * proxies);  // the moved and the targets together
+  world_.ReserveMoved(proxies);
 }
 
 void PhysicsSystem::Unregister(Collider& c) {
   ColliderProxy* cp = c.proxy_;
   if (!cp) return;
-  std::vector<TriggerPairSet::Pair> exited;
+  const auto lease = exitRooms_.Take();  // the exit hooks may switch colliders off themselves
+  std::vector<TriggerPairSet::Pair>& exited = *lease;
+  exited.clear();
   pairs_.Remove(cp->id, exited);
   Detach(*cp);
   RemoveSingle(*cp);
@@ -180,6 +204,7 @@ void PhysicsSystem::Register(Rigidbody& rb) {
   Queue(*bp);
   bodies_.push_back(std::move(bp));
   Watch(rb.gameObject());
+  KeepRoom();
   std::vector<Collider*> below;
   rb.gameObject().GetComponentsInChildren(below, false);
   for (Collider* c : below)

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/NestedRoom.h"
 #include "engine/physics/TriggerPairSet.h"
 #include "engine/physics/bullet/BulletWorld.h"
 #include "engine/scene/GameObject.h"
@@ -106,6 +107,8 @@ class PhysicsSystem : public GameObject::Watcher {
   std::vector<BodyProxy*> syncBodies_;
   std::vector<BodyProxy*> written_;
   std::vector<btScalar> massesRoom_;  // RebuildBody's, per collider
+  NestedRoom<std::vector<TriggerPairSet::Pair>> exitRooms_{2, [](auto& v) { v.reserve(kTriggerPairsRoom); }};
+  void KeepRoom();
   bool syncing_ = false;
   uint64_t nextId_ = 1;
   uint64_t nextOrder_ = 1;
