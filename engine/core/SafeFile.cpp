@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <system_error>
 
 namespace cw {
@@ -107,26 +108,40 @@ bool SafeFile::IsTemporaryOf(std::string_view name, std::string_view base, long*
 }
 
 std::string SafeFile::Write(const std::filesystem::path& path, std::string_view bytes) {
-  const std::filesystem::path target = WriteTarget(path);
+  // The names are put together in room kept from write to write: a save in play takes nothing
+  // from the heap. Only a path that is a link has its target worked out anew.
+  thread_local std::string folder, temp;
   struct stat info {};
+  std::filesystem::path linked;
+  const bool isLink = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+  if (isLink) linked = WriteTarget(path);
+  const std::string& target = isLink ? linked.native() : path.native();
   if (::stat(target.c_str(), &info) == 0) {
-    if (!S_ISREG(info.st_mode)) return target.string() + " is not a regular file; it is left as it is";
+    if (!S_ISREG(info.st_mode)) return target + " is not a regular file; it is left as it is";
   } else if (errno != ENOENT) {
-    return "cannot examine " + target.string() + " (" + ErrnoText(errno) + ")";
+    return "cannot examine " + target + " (" + ErrnoText(errno) + ")";
   }
 
   static std::atomic<unsigned> counter{0};
-  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
-  const std::string base = target.filename().string() + std::string(kTempMark) + std::to_string(::getpid()) + "-";
-  std::filesystem::path temp;
+  const size_t slash = target.rfind('/');
+  if (slash == std::string::npos) folder.assign(".");
+  else folder.assign(target, 0, slash == 0 ? 1 : slash);
+  const std::string_view name = slash == std::string::npos ? std::string_view(target) : std::string_view(target).substr(slash + 1);
+  char number[24];
+  const auto digits = [&](unsigned long long v) {
+    return std::string_view(number, static_cast<size_t>(std::to_chars(number, number + sizeof number, v).ptr - number));
+  };
   int fd = -1;
   // A name is taken only by a dead process whose pid came round again, or by a planted entry.
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    temp = folder / (base + std::to_string(counter++));
+    temp.assign(folder);
+    if (temp.back() != '/') temp += '/';
+    temp.append(name).append(kTempMark).append(digits(static_cast<unsigned long long>(::getpid()))).append("-");
+    temp.append(digits(counter++));
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0 && errno != EEXIST) break;
   }
-  if (fd < 0) return "cannot create " + temp.string() + " (" + ErrnoText(errno) + ")";
+  if (fd < 0) return "cannot create " + temp + " (" + ErrnoText(errno) + ")";
 
   const char* step = nullptr;
   if (!WriteAll(fd, bytes))
@@ -144,7 +159,7 @@ std::string SafeFile::Write(const std::filesystem::path& path, std::string_view 
   }
   if (step) {
     ::unlink(temp.c_str());
-    return std::string(step) + " of " + temp.string() + " failed (" + ErrnoText(error) + ")";
+    return std::string(step) + " of " + temp + " failed (" + ErrnoText(error) + ")";
   }
 
   // The rename lasts only once the folder's entry is on disk.
@@ -153,7 +168,7 @@ std::string SafeFile::Write(const std::filesystem::path& path, std::string_view 
   const bool synced = ::fsync(dirFd) == 0 || errno == EINVAL;
   error = errno;
   ::close(dirFd);
-  if (!synced) return "sync of folder " + folder.string() + " failed (" + ErrnoText(error) + ")";
+  if (!synced) return "sync of folder " + folder + " failed (" + ErrnoText(error) + ")";
   return {};
 }
 

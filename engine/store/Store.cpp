@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -368,7 +370,7 @@ std::string Store::Write() {
     if (!target.empty()) Report("Store: the damaged " + file_.string() + " was moved aside to " + target.string());
   }
 
-  const std::string text = Text();
+  const std::string& text = Text();
 
   std::error_code ec;
   std::filesystem::create_directories(dir_, ec);
@@ -378,11 +380,28 @@ std::string Store::Write() {
   return SafeFile::Write(file_, text);
 }
 
-std::string Store::Text() const {
+const std::string& Store::Text() {
+  // Keys of plain printable characters are written here, as the JSON library writes them, so a
+  // save in play takes nothing from the heap; any other key sends the whole text through it.
+  const auto plain = [](const std::string& key) {
+    return std::all_of(key.begin(), key.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f && c != '"' && c != '\\'; });
+  };
+  text_.clear();
+  if (std::all_of(values_.begin(), values_.end(), [&](const auto& v) { return plain(v.first); })) {
+    text_ += values_.empty() ? "{}" : "{";
+    char number[16];
+    for (const auto& [key, value] : values_) {
+      text_.append(&key == &values_.begin()->first ? "\n  \"" : ",\n  \"").append(key).append("\": ");
+      text_.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+    }
+    text_ += values_.empty() ? "\n" : "\n}\n";
+    return text_;
+  }
   nlohmann::json doc = nlohmann::json::object();
   for (const auto& [key, value] : values_) doc[key] = value;
   // Invalid UTF-8 in a key is replaced rather than failing every write from then on.
-  return doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  text_ = doc.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return text_;
 }
 
 void Store::Report(const std::string& message) const {

@@ -62,7 +62,8 @@ class Store {
   void Load();
   void RemoveStaleTemporaries();
   std::string Write();  // returns the reason of a failure, empty on success
-  std::string Text() const;
+  // The file's text, in room kept from save to save (valid until the next call).
+  const std::string& Text();
   void SetAside(const std::string& reason, std::optional<FileIdentity> read);
   // Moves the damaged file to a fresh name; returns the reason of a failure, empty on success.
   std::string MoveAside(std::filesystem::path& target);
@@ -71,6 +72,7 @@ class Store {
   std::filesystem::path dir_;
   std::filesystem::path file_;
   std::map<std::string, int, std::less<>> values_;
+  std::string text_;
   LogCallback log_;
   std::function<std::string(const std::string&)> keeper_;
   bool dirty_ = false;

@@ -22,6 +22,8 @@ void UICounter::Awake() {
                 keyInStore + "\"; counting from 0");
       count_ = 0;
     }
+    // The key is there from the start, so that a first count in play only changes a value.
+    store.SetInt(keyInStore, count_);
   }
   if (UIAnimationHelper* h = animationHelper.Get()) h->Hide();
   if (Text* t = numberView.Get()) t->text = std::to_string(count_);

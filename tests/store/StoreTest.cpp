@@ -194,6 +194,36 @@ TEST_F(StoreTest, FlushReplacesTheFileAndLeavesNoTemporary) {
   EXPECT_TRUE(messages.empty());
 }
 
+// The file's text is written as the JSON library writes it, whatever the keys: plain ones by the
+// store itself, others through the library.
+TEST_F(StoreTest, TheTextIsTheJsonLibrarysIndentedDump) {
+  const std::vector<std::vector<std::pair<std::string, int>>> cases = {
+      {},
+      {{"level", 3}},
+      {{"b", INT_MIN}, {"a b-c.d_e~", INT_MAX}, {"showedHints0", 0}},
+      {{"quote\"d", 1}, {"plain", 2}},
+      {{"tab\there", -5}, {"caf\xc3\xa9", 7}},
+  };
+  for (const auto& values : cases) {
+    Store store(dir, Collect());
+    store.DeleteAll();
+    nlohmann::json expected = nlohmann::json::object();
+    for (const auto& [key, value] : values) {
+      store.SetInt(key, value);
+      expected[key] = value;
+    }
+    std::string text;
+    store.SetKeeper([&](const std::string& t) {
+      text = t;
+      return std::string();
+    });
+    store.SetInt("probe", 1);  // something to save, taken out again
+    store.DeleteKey("probe");
+    store.Flush();
+    EXPECT_EQ(text, expected.dump(2) + "\n") << expected.dump();
+  }
+}
+
 TEST_F(StoreTest, HandWrittenFileWithBoundaryValuesIsTrusted) {
   fs::create_directories(dir);
   WriteText(File(), " {\"top\": 2147483647, \"bottom\": -2147483648, \"plain\": 0}\n");
