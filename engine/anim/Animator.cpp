@@ -91,14 +91,7 @@ void Animator::Enter(int state) {
   targetRefs_.clear();
   const auto& clip = controller->states[static_cast<size_t>(state)].clip;
   if (!clip) return;
-  // Room for the state with the most tracks, taken at the first entry: later ones take none.
-  size_t most = 0;
-  for (const auto& s : controller->states)
-    if (s.clip) most = std::max(most, s.clip->tracks.size());
-  if (targetRefs_.capacity() < most) {
-    targetRefs_.reserve(most);
-    targets_.reserve(most);
-  }
+  ReserveTracks();
   for (const ClipTrack& t : clip->tracks) {
     Transform* tr = t.path.empty() ? &transform() : transform().Find(t.path);
     if (!tr) Log::Warn("animation on \"" + gameObject().name() + "\": no child \"" + t.path + "\"");
@@ -178,6 +171,21 @@ void Animator::Sample() {
 }
 
 void Animator::OnEnable() { Reset(); }
+
+// Room for the state with the most tracks, taken when the object is built (or at the first entry
+// of one made by code): entering states later takes none.
+void Animator::OnBuilt() { ReserveTracks(); }
+
+void Animator::ReserveTracks() {
+  if (!controller) return;
+  size_t most = 0;
+  for (const auto& s : controller->states)
+    if (s.clip) most = std::max(most, s.clip->tracks.size());
+  if (targetRefs_.capacity() < most) {
+    targetRefs_.reserve(most);
+    targets_.reserve(most);
+  }
+}
 
 void Animator::Update() {
   if (playing_ != controller.get()) Reset();

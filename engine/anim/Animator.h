@@ -39,6 +39,7 @@ class Animator : public Component {
   float stateTime() const { return time_; }
 
   void OnEnable() override;
+  void OnBuilt() override;
   void Update() override;
   // Far from play a pose is not seen; it goes on from where it stopped.
   bool CanSleep() const override { return true; }
@@ -60,6 +61,7 @@ class Animator : public Component {
   bool justEntered_ = false;
   std::vector<float> floats_;
   std::vector<bool> triggers_;
+  void ReserveTracks();
   std::vector<GameObject*> targets_;  // per track of the current clip; refreshed on entering
   std::vector<Ref<GameObject>> targetRefs_;
 };

@@ -28,6 +28,14 @@ class NestedRoom {
     T* item_;
   };
 
+  NestedRoom() = default;
+  // With the rooms of the first `depths` depths made now, each readied by `ready` (say, given
+  // room of its own).
+  template <class Ready>
+  NestedRoom(size_t depths, Ready ready) {
+    for (size_t i = 0; i < depths; ++i) ready(*rooms_.emplace_back(std::make_unique<T>()));
+  }
+
   Lease Take() { return Lease(*this); }
 
  private:

@@ -158,9 +158,10 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
                     std::vector<MeshRenderer*>& visible) {
   ++frame_;
   visited_ = 0;
-  // Room for every renderer at once, so a view that widens as the road goes by takes none mid-play.
+  // Room for every renderer at once, so a view that widens as the road goes by takes none mid-play;
+  // doubled, so that renderers coming one by one (pooled effects) do not each ask for more.
   if (visible.capacity() < size()) {
-    for (auto* list : {&visible, &lastVisible_, &changedMesh_, &moving_, &deep_}) list->reserve(size());
+    for (auto* list : {&visible, &lastVisible_, &changedMesh_, &moving_, &deep_}) list->reserve(2 * size());
   }
   visible.clear();
   for (MeshRenderer* r : lastVisible_) r->visible_ = false;

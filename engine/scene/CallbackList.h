@@ -57,8 +57,7 @@ class CallbackList {
   void Raise(Args... args) const {
     if (entries_.empty()) return;
     // The list as the raise found it, in room kept per depth (a callback may raise a list).
-    static NestedRoom<std::vector<Entry>> rooms;
-    const auto lease = rooms.Take();
+    const auto lease = raiseRooms_.Take();
     std::vector<Entry>& snapshot = *lease;
     snapshot.assign(entries_.begin(), entries_.end());
     for (const Entry& e : snapshot) {
@@ -71,6 +70,7 @@ class CallbackList {
     snapshot.clear();  // holds no callback past the raise
   }
 
+  void Reserve(size_t n) { entries_.reserve(n); }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
   void Clear() { entries_.clear(); }
@@ -105,6 +105,8 @@ class CallbackList {
   }
 
   std::vector<Entry> entries_;
+  // Made when the program starts, with room for the usual nesting and length.
+  static inline NestedRoom<std::vector<Entry>> raiseRooms_{4, [](std::vector<Entry>& v) { v.reserve(16); }};
 };
 
 }  // namespace cw

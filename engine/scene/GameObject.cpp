@@ -10,10 +10,12 @@ namespace cw {
 
 GameObject::GameObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)), transform_(*this) {}
 
-NestedRoom<std::vector<Ref<Component>>>& GameObject::FoundRooms() {
-  static NestedRoom<std::vector<Ref<Component>>> rooms;
-  return rooms;
-}
+namespace {
+// Made when the program starts, with room for the usual nesting and count.
+NestedRoom<std::vector<Ref<Component>>> foundRooms{4, [](auto& v) { v.reserve(16); }};
+}  // namespace
+
+NestedRoom<std::vector<Ref<Component>>>& GameObject::FoundRooms() { return foundRooms; }
 
 GameObject::~GameObject() {
   // Children are owned through the hierarchy; components before children so that

@@ -57,6 +57,8 @@ class Transform {
 
   Transform* parent() const { return parent_; }
   const std::vector<Transform*>& children() const { return children_; }
+  // Room for children that come later (a seat's rider), taken ahead.
+  void ReserveChildren(size_t n) { children_.reserve(n); }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int i) const { return children_[static_cast<size_t>(i)]; }
   Transform* Find(std::string_view childPath) const;  // "a/b/c" below this transform

@@ -15,6 +15,21 @@ namespace cw {
 
 namespace {
 
+// The ways' cells, in room that lives on: one of a few in turn, more than the tiles one reading of
+// the road advises on at once, each with room for a whole grid taken when the program starts.
+// The callable holds only a pointer, small enough to need no room of its own.
+struct Field {
+  std::vector<Vec2> way;
+  Vec2 cell;
+  float zMin, zMax;
+};
+std::array<Field, 8> fields = [] {
+  std::array<Field, 8> made;
+  for (Field& f : made) f.way.reserve(static_cast<size_t>(ConveyorBridge::n * ConveyorBridge::n));
+  return made;
+}();
+size_t nextField = 0;
+
 void AdviseConveyor(const TileView& view, TileAdvice& advice) {
   const auto* conveyor = dynamic_cast<const ConveyorBridge*>(view.bridge);
   if (!conveyor || !conveyor->gridValid()) return;
@@ -27,22 +42,12 @@ void AdviseConveyor(const TileView& view, TileAdvice& advice) {
       hi = glm::max(hi, Vec2(p.x, p.z));
     }
   const Vec2 cell = (hi - lo) / static_cast<float>(ConveyorBridge::n - 1);
-  // The way's cells, in room that lives on (no allocation once grown): one of a few in turn,
-  // more than the tiles one reading of the road advises on at once. The callable holds only a
-  // pointer, small enough to need no room of its own.
-  struct Field {
-    std::vector<Vec2> way;
-    Vec2 cell;
-    float zMin, zMax;
-  };
-  static std::array<Field, 8> fields;
-  static size_t next = 0;
-  Field& field = fields[next];
+  Field& field = fields[nextField];
   field.way.clear();
   for (const Ref<GameObject>& element : conveyor->CurrentWay())
     if (const GameObject* e = element.Get()) field.way.emplace_back(e->transform().position().x, e->transform().position().z);
   if (field.way.empty() || cell.x <= 0 || cell.y <= 0) return;
-  next = (next + 1) % fields.size();
+  nextField = (nextField + 1) % fields.size();
   field.cell = cell;
   field.zMin = lo.y - cell.y * 0.5f;
   field.zMax = hi.y + cell.y * 0.5f;

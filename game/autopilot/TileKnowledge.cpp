@@ -26,6 +26,13 @@ struct CorridorRows {
     for (auto* v : {&lo, &hi, &safeLo, &safeHi}) v->reserve(kRowsRoom);
   }
 } corridorRows;
+
+// One tile's colliders, with room for the busiest tile kind taken when the program starts.
+std::vector<Collider*> tileColliders = [] {
+  std::vector<Collider*> v;
+  v.reserve(256);
+  return v;
+}();
 }  // namespace
 
 bool TileKnowledge::Add(std::string_view kind, TileAdvisor advisor) {
@@ -44,7 +51,7 @@ std::string_view TileKnowledge::KindOf(const GameObject& tile) {
 }
 
 const std::vector<Collider*>& TileKnowledge::CollidersOf(const GameObject& tile) {
-  static std::vector<Collider*> room;
+  std::vector<Collider*>& room = tileColliders;
   room.clear();
   tile.GetComponentsInChildren(room);
   return room;

@@ -23,6 +23,7 @@ void Hint::Awake() {
   instance = this;
   Store& store = scene().engine().store();
   showedHints_.assign(hints.size(), false);
+  queued_.reserve(hints.size());  // at most one waiting request per hint
   for (size_t i = 0; i < hints.size(); ++i) showedHints_[i] = store.GetInt(MarkKey(i), 0) != 0;
 }
 

@@ -13,6 +13,7 @@ namespace cw {
 
 class GripRequests {
  public:
+  GripRequests() { requests_.reserve(8); }  // the tiles under the vehicle at once
   // Makes or replaces the request of `source`.
   void Request(const Component& source, float friction);
   void Release(const Component& source);

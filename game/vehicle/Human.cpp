@@ -49,6 +49,9 @@ GrabObject* Human::Host() const { return host.Get(); }
 
 void Human::Awake() {
   animator = GetComponent<Animator>();
+  std::vector<TextPulser*> pulsers;
+  gameObject().GetComponentsInChildren(pulsers, true);
+  pulsers_.assign(pulsers.begin(), pulsers.end());
 }
 
 // Seats are looked up once the whole scene exists, whichever object comes first in its file.
@@ -94,9 +97,8 @@ void Human::Wake() {
   saved = true;
   if (PlayerController* p = PlayerController::instance.Get()) p->AddHuman(transform().position());
   if (Animator* a = animator.Get()) a->SetTrigger("wake");
-  std::vector<TextPulser*> pulsers;
-  gameObject().GetComponentsInChildren(pulsers);
-  for (TextPulser* p : pulsers) p->stop = true;
+  for (const Ref<TextPulser>& r : pulsers_)
+    if (TextPulser* p = r.Get(); p && p->gameObject().activeInHierarchy()) p->stop = true;
 }
 
 void Human::Climb() { waked = true; }

@@ -17,6 +17,7 @@ namespace cw {
 class Animator;
 class GrabObject;
 class HumanAnchor;
+class TextPulser;
 class Scene;
 class Template;
 
@@ -62,6 +63,7 @@ class Human : public Component, public IPool, public ITextPulserHost {
   std::shared_ptr<const Template> particle;
   Ref<Animator> animator;
   std::vector<Ref<HumanAnchor>> anchors;
+  std::vector<Ref<TextPulser>> pulsers_;  // its calls for help, found when it is made
   bool waked = false;
   bool destinationReached = false;
   bool saved = false;

@@ -7,6 +7,8 @@ namespace cw {
 class HumanAnchor : public Component {
  public:
   static void Describe(TypeBuilder<HumanAnchor>& d);
+  // Its rider becomes its child: room for one, taken when the vehicle is built.
+  void OnBuilt() override;
 };
 
 }  // namespace cw

@@ -9,7 +9,10 @@
 
 namespace cw {
 
-void OutlineController::Awake() { instance = this; }
+void OutlineController::Awake() {
+  instance = this;
+  ColorSwapped.Reserve(16);  // the cars waiting on a swap at once, room taken before play
+}
 
 float OutlineController::ApplySpeed() {
   OutlineController* o = instance.Get();

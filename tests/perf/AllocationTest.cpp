@@ -1,11 +1,9 @@
-// Steady play allocates (almost) nothing per frame: the real levels played by the autopilot, with
+// Steady play allocates nothing: the real levels played by the autopilot, with
 // every heap allocation of this test program counted by its own malloc in front of the C library's.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstddef>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include "AllocationCounter.h"
@@ -21,27 +19,22 @@ namespace {
 
 struct Case {
   const char* name;
-  int level;             // levels completed before it: the catalogue entry played
-  double perFrameAtMost;  // allocations per steady frame
+  int level;  // levels completed before it: the catalogue entry played
 };
 
 // The fullest level (every tile kind), levels that between them hold each kind, and a lake, whose
-// waves rewrite its ground every frame. The zero goal is not met yet: the ceilings hold what
-// remains from coming back up. It is what new things coming into play make as they first come:
-// pools growing to their peak (dust and splashes), primitive meshes of a size not met before, the
-// crowd set up again on a changed navigation mesh, the ground cleaners' look-ups as ground is laid,
-// and on the second level the tutorial's hints, built as they first show. Measured 0.22, 0.09, 0.42
-// and 0.69; the autopilot's lane search made 0.35 more and the waves about 4.
+// waves rewrite its ground every frame. Played on a fresh profile, so the tutorial's hints show
+// and the first nuts are saved.
 const Case kCases[] = {
-    {"fullest (last level)", 99, 0.5},
-    {"chess, dance, conveyor", 16, 0.25},
-    {"trampoline, reel, rotor, train", 17, 0.5},
-    {"water", 1, 1.0},
+    {"fullest (last level)", 99},
+    {"chess, dance, conveyor", 16},
+    {"trampoline, reel, rotor, train", 17},
+    {"water", 1},
 };
 
 class Allocations : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Allocations, SteadyFramesWithTheAutopilotAllocateNoMoreThanTheirCeiling) {
+TEST_P(Allocations, SteadyFramesWithTheAutopilotAllocateNothing) {
   const Case& c = GetParam();
   SCOPED_TRACE(c.name);
   cwtest::TempDir data;
@@ -65,14 +58,13 @@ TEST_P(Allocations, SteadyFramesWithTheAutopilotAllocateNoMoreThanTheirCeiling) 
       engine->Frame();
     }
   };
-  play(120);  // start-up: the level's first drive, pools filling
+  play(120);  // start-up: the level's first drive
   const long long before = cwtest::allocationCount.load();
   constexpr int kFrames = 300;
   play(kFrames);
-  const double perFrame = static_cast<double>(cwtest::allocationCount.load() - before) / kFrames;
-  RecordProperty("allocationsPerFrame", std::to_string(perFrame));
-  std::printf("%s: %.2f allocations per frame\n", c.name, perFrame);
-  EXPECT_LE(perFrame, c.perFrameAtMost);
+  const long long made = cwtest::allocationCount.load() - before;
+  RecordProperty("allocations", std::to_string(made));
+  EXPECT_EQ(made, 0) << "allocations in " << kFrames << " steady frames";
   EXPECT_EQ(engine->scenesLoaded(), 1) << "the level was played, not left";
 }
 
