@@ -141,16 +141,12 @@ void Scene::RefreshActivation(GameObject* const* roots, size_t count) {
     collect(collect, *roots[i], p ? p->activeInHierarchy_ : true);
   }
 
-  // Snapshots: a disable hook may destroy a sibling component.
-  for (GameObject* o : off) {
-    room.snapshot.clear();
-    for (auto& c : o->components_) room.snapshot.emplace_back(c.get());
-    for (Ref<Component>& r : room.snapshot)
-      if (Component* c = r.Get()) {
-        StopComponent(*c);
-        if (c->enabledEffective_) DisableNow(*c);
-      }
-  }
+  // The components as found: a disable hook may destroy a sibling component.
+  const auto stop = [this](Component& c) {
+    StopComponent(c);
+    if (c.enabledEffective_) DisableNow(c);
+  };
+  for (GameObject* o : off) o->ForEachComponentAsFound(stop);
 
   if (on.empty()) return;
   // Creation in a batch follows each type's declared order, then hierarchy order.
@@ -405,16 +401,11 @@ void Scene::DestroyImmediate(GameObject* object) {
     auto collect = [&](GameObject& o) { tree.push_back(&o); };
     ReadTree(object, collect);
     // Disable hooks of the whole subtree first, while it still reads as whole.
-    std::vector<Ref<Component>>& snapshot = room.snapshot;
-    for (GameObject* o : tree) {
-      snapshot.clear();
-      for (auto& c : o->components_) snapshot.emplace_back(c.get());
-      for (Ref<Component>& r : snapshot)
-        if (Component* c = r.Get()) {
-          StopComponent(*c);
-          if (c->enabledEffective_) DisableNow(*c);
-        }
-    }
+    for (GameObject* o : tree)
+      o->ForEachComponentAsFound([this](Component& c) {
+        StopComponent(c);
+        if (c.enabledEffective_) DisableNow(c);
+      });
     for (GameObject* o : tree) {
       o->destroying_ = true;
       o->activeInHierarchy_ = false;

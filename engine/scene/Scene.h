@@ -164,13 +164,12 @@ class Scene {
   // that switching objects in steady play allocates nothing.
   struct ActivationRoom {
     std::vector<GameObject*> on, off;
-    std::vector<Ref<Component>> batch, snapshot;
+    std::vector<Ref<Component>> batch;
   };
   NestedRoom<ActivationRoom> activationRooms_;
   // The same for DestroyImmediate.
   struct DestroyRoom {
     std::vector<GameObject*> tree;
-    std::vector<Ref<Component>> snapshot;
     std::vector<Component*> comps;
   };
   NestedRoom<DestroyRoom> destroyRooms_;
