@@ -99,7 +99,8 @@ void TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe, const std::f
   room(route, static_cast<size_t>(rows));
   // At each z, the safe stretch of x nearest to where the way was (kept `margin` inside), clear
   // of what is best avoided when there is such a stretch.
-  std::vector<float>&lo = corridorRows.lo, &hi = corridorRows.hi;
+  std::vector<float>& lo = corridorRows.lo;
+  std::vector<float>& hi = corridorRows.hi;
   fit(lo, static_cast<size_t>(rows));
   fit(hi, static_cast<size_t>(rows));
   float near = x;
@@ -129,7 +130,8 @@ void TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe, const std::f
   // would rather be. Both are drawn row by row, then narrowed from the far end back to what the
   // rest can be reached from gently: the safe one first, so that keeping clear of a car never
   // leaves the way too far aside to reach a narrow safe stretch ahead in time.
-  std::vector<float>&safeLo = corridorRows.safeLo, &safeHi = corridorRows.safeHi;
+  std::vector<float>& safeLo = corridorRows.safeLo;
+  std::vector<float>& safeHi = corridorRows.safeHi;
   fit(safeLo, static_cast<size_t>(rows));
   fit(safeHi, static_cast<size_t>(rows));
   for (int k = 0; k < rows; ++k) {
