@@ -32,7 +32,11 @@ Scene& Scene::RequireActive() {
 void Scene::SetActive(Scene* scene) { active = scene; }
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex) {}
+    : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex) {
+  // The first objects given up in play take no room of their own.
+  destroyObjects_.reserve(16);
+  destroyComponents_.reserve(16);
+}
 
 Scene::~Scene() { Unload(); }
 
@@ -360,15 +364,19 @@ void Scene::Destroy(Component* component) {
 }
 
 void Scene::ProcessDestroyQueue() {
+  // The batches and the queues trade their room, so both keep it.
+  const auto lease = destroyBatches_.Take();
   while (!destroyObjects_.empty() || !destroyComponents_.empty()) {
-    std::vector<Ref<Component>> comps;
+    std::vector<Ref<Component>>& comps = lease->comps;
     comps.swap(destroyComponents_);
     for (auto& r : comps)
       if (Component* c = r.Get()) DestroyImmediate(c);
-    std::vector<Ref<GameObject>> objs;
+    comps.clear();
+    std::vector<Ref<GameObject>>& objs = lease->objs;
     objs.swap(destroyObjects_);
     for (auto& r : objs)
       if (GameObject* o = r.Get()) DestroyImmediate(o);
+    objs.clear();
   }
 }
 

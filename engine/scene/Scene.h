@@ -160,19 +160,34 @@ class Scene {
   void Compact(int list);
   void StopComponent(Component& c);
 
-  // Working room of RefreshActivation, one per depth (a hook may switch objects itself), kept so
-  // that switching objects in steady play allocates nothing.
+  // Working room of RefreshActivation, one per depth (a hook may switch objects itself), made with
+  // the scene and kept, so that switching objects in steady play allocates nothing.
   struct ActivationRoom {
     std::vector<GameObject*> on, off;
     std::vector<Ref<Component>> batch;
   };
-  NestedRoom<ActivationRoom> activationRooms_;
+  NestedRoom<ActivationRoom> activationRooms_{2, [](ActivationRoom& r) {
+    for (auto* list : {&r.on, &r.off}) list->reserve(64);
+    r.batch.reserve(64);
+  }};
   // The same for DestroyImmediate.
   struct DestroyRoom {
     std::vector<GameObject*> tree;
     std::vector<Component*> comps;
   };
-  NestedRoom<DestroyRoom> destroyRooms_;
+  NestedRoom<DestroyRoom> destroyRooms_{2, [](DestroyRoom& r) {
+    r.tree.reserve(64);
+    r.comps.reserve(16);
+  }};
+  // ProcessDestroyQueue's batches.
+  struct DestroyBatch {
+    std::vector<Ref<Component>> comps;
+    std::vector<Ref<GameObject>> objs;
+  };
+  NestedRoom<DestroyBatch> destroyBatches_{1, [](DestroyBatch& b) {
+    b.comps.reserve(16);
+    b.objs.reserve(16);
+  }};
 
   Engine& engine_;
   ActivityBands bands_{*this};

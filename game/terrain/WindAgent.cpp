@@ -11,8 +11,17 @@ namespace cw {
 
 void WindAgent::Awake() { GatherRenderers(); }
 
+namespace {
+// GatherRenderers' list, kept: an agent in play gathers again when one of its renderers goes.
+std::vector<MeshRenderer*> found = [] {
+  std::vector<MeshRenderer*> v;
+  v.reserve(64);
+  return v;
+}();
+}  // namespace
+
 void WindAgent::GatherRenderers() {
-  std::vector<MeshRenderer*> found;
+  found.clear();
   gameObject().GetComponentsInChildren(found);
   renderers.assign(found.begin(), found.end());
 }
