@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "engine/core/AppStatic.h"
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/data/RecordCodec.h"
@@ -149,9 +150,14 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
     inFrame_ = true;  // a load that a Start hook asks for waits for the next frame
     scene_->RunPendingStarts();
     inFrame_ = false;
+    Started();
   }
   return true;
 }
+
+// A scene's start has built and settled what it holds: the block pool is topped up now, so that
+// new peaks in play (one more contact, an array doubled, a routine of a new size) find room.
+void Engine::Started() { BlockPool::TopUp(); }
 
 void Engine::NewScene(std::string name) {
   ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });
@@ -210,7 +216,8 @@ void Engine::Frame(float realDelta) {
   ForEachModule([&](EngineModule& m) { m.AfterUpdates(); });
   // 7. Deferred destruction, a requested scene load, persisted values.
   scene_->ProcessDestroyQueue();
-  if (pendingLoad_ >= 0) {
+  const bool loaded = pendingLoad_ >= 0;
+  if (loaded) {
     int index = pendingLoad_;
     pendingLoad_ = -1;
     loadingNow_ = true;
@@ -220,6 +227,7 @@ void Engine::Frame(float realDelta) {
   // Nothing is drawn before it has started: a scene loaded just now (or an object
   // made after the per-frame hooks) gets its Start hooks here, not next frame.
   scene_->RunPendingStarts();
+  if (loaded) Started();
   if (store_) store_->Flush();
   // 8. Culling and drawing.
   ForEachModule([&](EngineModule& m) { m.Render(); });

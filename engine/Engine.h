@@ -96,6 +96,7 @@ class Engine {
   bool quitRequested() const { return quitRequested_; }
 
  private:
+  void Started();  // a scene loaded just now has run its Start hooks
   // By index: a module may add another (made on first use) while the loop runs.
   template <class F>
   void ForEachModule(F&& f) {

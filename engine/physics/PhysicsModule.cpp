@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
-#include "engine/physics/bullet/BulletMemory.h"
 #include "engine/physics/bullet/PhysicsSystem.h"
 #include "engine/scene/Scene.h"
 
@@ -13,21 +12,13 @@ PhysicsModule::PhysicsModule() : system_(std::make_unique<bullet::PhysicsSystem>
 PhysicsModule::~PhysicsModule() = default;
 
 void PhysicsModule::FixedStep(float dt) {
-  // A scene's first step, past its load and the cars' settling, leaves Bullet room for new peaks.
-  if (topUp_) {
-    topUp_ = false;
-    bullet::BulletMemory::TopUp();
-  }
   if (system_->autoSimulation) system_->Step(dt);
 }
 
 // The scene's colliders and bodies leave the world through their disable hooks as it is destroyed;
 // no trigger notifications are sent meanwhile.
 void PhysicsModule::OnSceneUnload(Scene&) { system_->BeginUnload(); }
-void PhysicsModule::OnSceneLoaded(Scene&) {
-  system_->EndUnload();
-  topUp_ = true;
-}
+void PhysicsModule::OnSceneLoaded(Scene&) { system_->EndUnload(); }
 
 size_t PhysicsModule::colliderCount() const { return system_->colliderCount(); }
 size_t PhysicsModule::bodyCount() const { return system_->bodyCount(); }

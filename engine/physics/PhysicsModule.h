@@ -32,7 +32,6 @@ class PhysicsModule : public EngineModule {
 
  private:
   std::unique_ptr<bullet::PhysicsSystem> system_;
-  bool topUp_ = true;
 };
 
 }  // namespace cw

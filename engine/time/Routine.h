@@ -38,8 +38,8 @@ class [[nodiscard]] Routine {
     FinalAwaiter final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
-    // Frames are kept by size once they end, for the next routines: play starts routines all
-    // the time, and steady play takes nothing from the heap.
+    // Frames come from the shared block pool and go back to it when they end: play starts
+    // routines all the time, and steady play takes nothing from the heap.
     static void* operator new(std::size_t size);
     static void operator delete(void* frame, std::size_t size) noexcept;
   };

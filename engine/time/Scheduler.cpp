@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -15,64 +16,11 @@ namespace cw {
 
 // --- Routine plumbing ----------------------------------------------------------
 
-namespace {
-
-// Ended frames on shelves by size (in steps of 64 bytes, up to 2 KB; larger ones go back to the
-// heap). Routines run on the thread of their engine. Under the address sanitizer every frame is
-// the heap's own, so that one used after its end is still caught.
-class FrameShelves {
- public:
-  static constexpr size_t kStep = 64, kShelves = 32;
-  static void* Take(size_t size) {
-#if !defined(__SANITIZE_ADDRESS__)
-    const size_t shelf = (size + kStep - 1) / kStep;
-    if (shelf < kShelves) {
-      Free*& top = Shelves()[shelf];
-      if (Free* f = top) {
-        top = f->next;
-        return f;
-      }
-      return ::operator new(shelf * kStep);
-    }
-#endif
-    return ::operator new(size);
-  }
-  static void Give(void* frame, size_t size) noexcept {
-#if !defined(__SANITIZE_ADDRESS__)
-    const size_t shelf = (size + kStep - 1) / kStep;
-    if (shelf < kShelves) {
-      Free*& top = Shelves()[shelf];
-      top = new (frame) Free{top};
-      return;
-    }
-#endif
-    ::operator delete(frame);
-  }
-
- private:
-  struct Free {
-    Free* next;
-  };
-  // Made at the first routine (a scene's load) and stocked with a few frames of each size up to
-  // 1 KB, so that the first routines of a kind in play take none either. Never torn down: a
-  // scheduler destroyed at exit still gives its frames back.
-  static constexpr size_t kStockedShelves = 16, kStock = 4;
-  static Free** Shelves() {
-    thread_local Free** shelves = Stock();
-    return shelves;
-  }
-  static Free** Stock() {
-    Free** shelves = new Free*[kShelves]();
-    for (size_t shelf = 1; shelf <= kStockedShelves; ++shelf)
-      for (size_t i = 0; i < kStock; ++i) shelves[shelf] = new (::operator new(shelf * kStep)) Free{shelves[shelf]};
-    return shelves;
-  }
-};
-
-}  // namespace
-
-void* Routine::promise_type::operator new(std::size_t size) { return FrameShelves::Take(size); }
-void Routine::promise_type::operator delete(void* frame, std::size_t size) noexcept { FrameShelves::Give(frame, size); }
+void* Routine::promise_type::operator new(std::size_t size) {
+  if (void* frame = BlockPool::Take(size)) return frame;
+  throw std::bad_alloc();
+}
+void Routine::promise_type::operator delete(void* frame, std::size_t) noexcept { BlockPool::Give(frame); }
 
 Routine& Routine::operator=(Routine&& o) noexcept {
   if (this != &o) {
