@@ -37,6 +37,11 @@ class NestedRoom {
   }
 
   Lease Take() { return Lease(*this); }
+  // The outermost call's room (made now if there is none yet), to give it room ahead of its use.
+  T& Outermost() {
+    if (rooms_.empty()) rooms_.push_back(std::make_unique<T>());
+    return *rooms_.front();
+  }
 
  private:
   std::vector<std::unique_ptr<T>> rooms_;

@@ -40,11 +40,7 @@ void AabbOf(const btCollisionObject& o, btVector3& lo, btVector3& hi) {
 
 }  // namespace
 
-PhysicsSystem::PhysicsSystem() {
-  touching_.reserve(kTriggerPairsRoom);
-  for (auto* l : {&triggerLists_.now, &triggerLists_.entered, &triggerLists_.exited}) l->reserve(kTriggerPairsRoom);
-  receivers_.reserve(kTriggerPairsRoom);
-}
+PhysicsSystem::PhysicsSystem() { touching_.reserve(kTriggerPairsRoom); }
 
 PhysicsSystem::~PhysicsSystem() {
   // Components that outlive the module (not expected: the scene goes first) must not point at us.
@@ -144,9 +140,9 @@ void PhysicsSystem::KeepRoom() {
   room(spareSingles_, colliders);
   room(spareIds_, colliders);
   room(queuedColliders_, colliders);
-  room(syncColliders_, colliders);
+  room(syncRooms_.Outermost().colliders, colliders);
   room(queuedBodies_, proxies);
-  room(syncBodies_, proxies);
+  room(syncRooms_.Outermost().bodies, proxies);
   room(moved_, proxies);
   room(targets_, proxies);
   room(written_, 2 * proxies);  // the moved and the targets together
@@ -546,14 +542,12 @@ void PhysicsSystem::SyncBody(BodyProxy& bp) {
 void PhysicsSystem::Sync() {
   // Registration order, as a pass over everything would take them: the world is built alike every
   // run. Colliders first: they may send their bodies to be rebuilt. The lists taken are swapped
-  // with room kept from the last time, unless a sync runs inside another (then fresh ones).
+  // with room kept from the last time, per depth (a sync may run inside another).
   auto byId = [](const ColliderProxy* a, const ColliderProxy* b) { return a->id < b->id; };
   auto byOrder = [](const BodyProxy* a, const BodyProxy* b) { return a->order < b->order; };
-  const bool nested = syncing_;
-  syncing_ = true;
+  const auto lease = syncRooms_.Take();
   if (!queuedColliders_.empty()) {
-    std::vector<ColliderProxy*> fresh;
-    std::vector<ColliderProxy*>& list = nested ? fresh : syncColliders_;
+    std::vector<ColliderProxy*>& list = lease->colliders;
     list.clear();
     list.swap(queuedColliders_);
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
@@ -562,8 +556,7 @@ void PhysicsSystem::Sync() {
     for (ColliderProxy* cp : list) SyncCollider(*cp);
   }
   if (!queuedBodies_.empty()) {
-    std::vector<BodyProxy*> fresh;
-    std::vector<BodyProxy*>& list = nested ? fresh : syncBodies_;
+    std::vector<BodyProxy*>& list = lease->bodies;
     list.clear();
     list.swap(queuedBodies_);
     list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
@@ -571,7 +564,6 @@ void PhysicsSystem::Sync() {
     for (BodyProxy* bp : list) bp->queuedAt = -1;
     for (BodyProxy* bp : list) SyncBody(*bp);
   }
-  syncing_ = nested;
 }
 
 void PhysicsSystem::WriteBack() {
@@ -612,8 +604,8 @@ void PhysicsSystem::Step(float dt) {
 void PhysicsSystem::DispatchTriggers() {
   world_.TouchingTriggerPairs(touching_);
   // A step taken from inside a trigger hook gets lists of its own.
-  TriggerLists fresh;
-  TriggerLists& l = dispatchDepth_ == 0 ? triggerLists_ : fresh;
+  const auto lease = triggerRooms_.Take();
+  TriggerLists& l = *lease;
   l.now.clear();
   l.entered.clear();
   l.exited.clear();
@@ -624,6 +616,10 @@ void PhysicsSystem::DispatchTriggers() {
 }
 
 void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Event e) {
+  // Component, index of the "other" side; a hook may dispatch again (a collider leaving) in room
+  // of its own.
+  const auto lease = receiverRooms_.Take();
+  std::vector<std::pair<Ref<Component>, int>>& receivers = *lease;
   for (const auto& pair : pairs) {
     if (e == Event::Enter && !pairs_.Contains(pair)) continue;  // already left during this dispatch
     auto ia = byId_.find(pair.first), ib = byId_.find(pair.second);
@@ -632,10 +628,6 @@ void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Eve
     if (!sides[0] || !sides[1]) continue;
     // The trigger's side first: its object, then its body's object; then the other side likewise.
     if (!sides[0]->isTrigger() && sides[1]->isTrigger()) std::swap(sides[0], sides[1]);
-    // Component, index of the "other" side; a hook may dispatch again (a collider leaving): the
-    // outermost dispatch keeps its room, the ones inside it take their own.
-    std::vector<std::pair<Ref<Component>, int>> fresh;
-    std::vector<std::pair<Ref<Component>, int>>& receivers = dispatchDepth_ == 0 ? receivers_ : fresh;
     receivers.clear();
     for (int s = 0; s < 2; ++s) {
       Collider* self = sides[s].Get();
@@ -647,7 +639,6 @@ void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Eve
           if (comp->enabled()) receivers.emplace_back(Ref<Component>(comp.get()), 1 - s);
       }
     }
-    ++dispatchDepth_;
     for (auto& [ref, otherSide] : receivers) {
       Component* comp = ref.Get();
       Collider* other = sides[otherSide].Get();
@@ -657,8 +648,8 @@ void PhysicsSystem::Dispatch(const std::vector<TriggerPairSet::Pair>& pairs, Eve
       else
         cw::Dispatch(comp, "OnTriggerExit", [&] { comp->OnTriggerExit(*other); });
     }
-    --dispatchDepth_;
   }
+  receivers.clear();  // holds no component past the dispatch
 }
 
 void PhysicsSystem::SetLayersIgnore(int a, int b, bool ignore) {

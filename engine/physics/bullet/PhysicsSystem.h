@@ -96,20 +96,24 @@ class PhysicsSystem : public GameObject::Watcher {
   static constexpr size_t kTriggerPairsRoom = 256;
   TriggerPairSet pairs_{kTriggerPairsRoom};
   std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching_;
-  // Room kept from step to step, so that a steady step allocates nothing.
+  // Room kept from step to step, one per depth (a hook may step, sync, or switch a collider off
+  // itself), so that a steady step allocates nothing.
   struct TriggerLists {
     std::vector<TriggerPairSet::Pair> now, entered, exited;
   };
-  TriggerLists triggerLists_;
-  std::vector<std::pair<Ref<Component>, int>> receivers_;
-  size_t dispatchDepth_ = 0;  // trigger hooks running
-  std::vector<ColliderProxy*> syncColliders_;
-  std::vector<BodyProxy*> syncBodies_;
+  NestedRoom<TriggerLists> triggerRooms_{2, [](TriggerLists& l) {
+    for (auto* list : {&l.now, &l.entered, &l.exited}) list->reserve(kTriggerPairsRoom);
+  }};
+  NestedRoom<std::vector<std::pair<Ref<Component>, int>>> receiverRooms_{2, [](auto& v) { v.reserve(kTriggerPairsRoom); }};
+  NestedRoom<std::vector<TriggerPairSet::Pair>> exitRooms_{2, [](auto& v) { v.reserve(kTriggerPairsRoom); }};
+  struct SyncLists {
+    std::vector<ColliderProxy*> colliders;
+    std::vector<BodyProxy*> bodies;
+  };
+  NestedRoom<SyncLists> syncRooms_;
   std::vector<BodyProxy*> written_;
   std::vector<btScalar> massesRoom_;  // RebuildBody's, per collider
-  NestedRoom<std::vector<TriggerPairSet::Pair>> exitRooms_{2, [](auto& v) { v.reserve(kTriggerPairsRoom); }};
   void KeepRoom();
-  bool syncing_ = false;
   uint64_t nextId_ = 1;
   uint64_t nextOrder_ = 1;
   bool quiet_ = false;  // no notifications while a scene is being unloaded
