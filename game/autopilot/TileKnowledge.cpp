@@ -89,14 +89,10 @@ void TileKnowledge::Corridor(const std::function<bool(Vec2)>& safe, const std::f
   const int rows = static_cast<int>(std::ceil((z1 - z0) / kStepZ)) + 1;
   // The rows' room grows by doubling from a few tiles' worth: a way longer than any before costs
   // a rare step, not one each time.
-  const auto room = [](auto& v, size_t n) {
+  const auto fit = [](std::vector<float>& v, size_t n) {
     if (v.capacity() < n) v.reserve(std::max({n, v.capacity() * 2, kRowsRoom}));
-  };
-  const auto fit = [&](std::vector<float>& v, size_t n) {
-    room(v, n);
     v.assign(n, 0.0f);
   };
-  room(route, static_cast<size_t>(rows));
   // At each z, the safe stretch of x nearest to where the way was (kept `margin` inside), clear
   // of what is best avoided when there is such a stretch.
   std::vector<float>& lo = corridorRows.lo;

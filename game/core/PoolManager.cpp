@@ -60,9 +60,11 @@ GameObject* PoolManager::Create(const Template& prefab, const Vec3& position, co
 
 void PoolManager::Reserve(const Template& prefab, size_t count) {
   PoolManager& pool = Instance();
-  for (const std::vector<Ref<GameObject>>* list = pool.InstancesOf(prefab); !list || list->size() < count;
-       list = pool.InstancesOf(prefab))
-    pool.AddInstance(prefab);
+  const auto made = [&] {
+    const std::vector<Ref<GameObject>>* list = pool.InstancesOf(prefab);
+    return list ? list->size() : 0;
+  };
+  while (made() < count) pool.AddInstance(prefab);
 }
 
 void PoolManager::ActiveSelfChanged(GameObject& object) {

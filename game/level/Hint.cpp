@@ -82,15 +82,8 @@ void Hint::ShowHint(int idx) {
 // switches it on. One shown again after its mark was cleared is built when it shows.
 void Hint::Start() {
   ready_.assign(hints.size(), {});
-  for (size_t i = 0; i < hints.size(); ++i) {
-    if (showedHints_[i] || !hints[i]) continue;
-    std::vector<GameObject*> roots = hints[i]->Build(scene(), &transform());  // a template has one root
-    ready_[i].active = roots.front()->activeSelf();
-    roots.front()->SetActive(false);  // still being built: no hooks run
-    scene().FinishBuild(roots);
-    ready_[i].root = roots.front();
-    Listen(*roots.front());
-  }
+  for (size_t i = 0; i < hints.size(); ++i)
+    if (!showedHints_[i] && hints[i]) ready_[i].root = Build(*hints[i], &ready_[i]);
 }
 
 GameObject* Hint::TakeReady(size_t n) {
@@ -101,17 +94,18 @@ GameObject* Hint::TakeReady(size_t n) {
   return root;
 }
 
-GameObject* Hint::Build(const Template& piece) {
+GameObject* Hint::Build(const Template& piece, Ready* ahead) {
   Scene& s = scene();
-  std::vector<GameObject*> roots = piece.Build(s, &transform());
-  s.FinishBuild(roots);
+  std::vector<GameObject*> roots = piece.Build(s, &transform());  // a template has one root
   if (roots.empty()) return nullptr;
-  Listen(*roots.front());
+  if (ahead) {
+    ahead->active = roots.front()->activeSelf();
+    roots.front()->SetActive(false);  // still being built: no hooks run
+  }
+  s.FinishBuild(roots);
+  // Its end is told to PrepareToNext.
+  if (SimpleAction* action = roots.front()->GetComponent<SimpleAction>()) action->events.Add(this, &Hint::PrepareToNext);
   return roots.front();
-}
-
-void Hint::Listen(GameObject& root) {
-  if (SimpleAction* action = root.GetComponent<SimpleAction>()) action->events.Add(this, &Hint::PrepareToNext);
 }
 
 void Hint::PrepareToNext(int) { showingNow_ = false; }

@@ -38,10 +38,14 @@ class Hint : public Component {
 
  private:
   void PrepareToNext(int);
-  // The piece of hint n built ahead, switched on (null when there is none), and a piece built now.
+  struct Ready {
+    Ref<GameObject> root;
+    bool active = true;  // as the piece was authored
+  };
+  // The piece of hint n built ahead, switched on (null when there is none).
   GameObject* TakeReady(size_t n);
-  GameObject* Build(const Template& piece);
-  void Listen(GameObject& root);  // the piece's end is told to PrepareToNext
+  // A piece built under the hint now; `ahead` keeps its authored flag while it waits switched off.
+  GameObject* Build(const Template& piece, Ready* ahead = nullptr);
   // The operations as event lists and animation events call them.
   void ShowHintOp(int idx) { ShowHint(idx); }
   void ClearHintOp(int idx) { ClearHint(idx); }
@@ -53,10 +57,6 @@ class Hint : public Component {
   std::vector<bool> showedHints_;
   bool showingNow_ = false;
   std::vector<int> queued_;
-  struct Ready {
-    Ref<GameObject> root;
-    bool active = true;  // as the piece was authored
-  };
   std::vector<Ready> ready_;
   static inline Ref<Hint> instance;
 };
