@@ -157,7 +157,10 @@ bool Engine::LoadSceneNow(int buildIndex, std::string* error) {
 
 // A scene's start has built and settled what it holds: the block pool is topped up now, so that
 // new peaks in play (one more contact, an array doubled, a routine of a new size) find room.
-void Engine::Started() { BlockPool::TopUp(); }
+void Engine::Started() {
+  ForEachModule([&](EngineModule& m) { m.OnSceneStarted(*scene_); });
+  BlockPool::TopUp();
+}
 
 void Engine::NewScene(std::string name) {
   ForEachModule([&](EngineModule& m) { m.OnSceneUnload(*scene_); });

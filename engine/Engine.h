@@ -28,6 +28,7 @@ class EngineModule {
   virtual void Render() {}                // step 8: culling, then drawing
   virtual void OnSceneUnload(Scene&) {}   // before the objects of a scene are destroyed
   virtual void OnSceneLoaded(Scene&) {}   // after a scene's objects are created
+  virtual void OnSceneStarted(Scene&) {}  // after a scene loaded just now has run its Start hooks
 };
 
 struct EngineConfig {

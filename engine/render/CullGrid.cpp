@@ -111,6 +111,21 @@ void CullGrid::Changed(MeshRenderer& r) {
   Place(r, kMoving);
 }
 
+// Room for every renderer at once, so a view that widens as the road goes by takes none mid-play;
+// doubled, so that renderers coming one by one (pooled effects) do not each ask for more.
+void CullGrid::Reserve() {
+  if (lastVisible_.capacity() >= size()) return;
+  for (auto* list : {&lastVisible_, &changedMesh_, &moving_, &deep_}) list->reserve(2 * size());
+}
+
+void CullGrid::Settle() {
+  Reserve();
+  for (size_t i = 0; i < moving_.size();) {
+    if (moving_[i]->watched_) Rest(*moving_[i]);  // takes it out of moving_: the same index holds the next one
+    else ++i;
+  }
+}
+
 void CullGrid::Rest(MeshRenderer& r) {
   const Mesh* mesh = r.currentMesh();
   r.cullMesh_ = mesh;
@@ -158,11 +173,8 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
                     std::vector<MeshRenderer*>& visible) {
   ++frame_;
   visited_ = 0;
-  // Room for every renderer at once, so a view that widens as the road goes by takes none mid-play;
-  // doubled, so that renderers coming one by one (pooled effects) do not each ask for more.
-  if (visible.capacity() < size()) {
-    for (auto* list : {&visible, &lastVisible_, &changedMesh_, &moving_, &deep_}) list->reserve(2 * size());
-  }
+  Reserve();
+  if (visible.capacity() < lastVisible_.capacity()) visible.reserve(lastVisible_.capacity());
   visible.clear();
   for (MeshRenderer* r : lastVisible_) r->visible_ = false;
   lastVisible_.clear();

@@ -32,6 +32,9 @@ class CullGrid {
   void Remove(MeshRenderer& r);
   // The renderer's object moved, or its mesh changed: it is tested one by one until it rests.
   void Changed(MeshRenderer& r);
+  // A scene has been built and has started: what its load placed is not moving, so every renderer
+  // told of its moves rests now rather than being tested one by one through the first frames.
+  void Settle();
 
   // Sets isVisible() of the renderers of `scene` against the frustum, whose depth spans
   // [zMin, zMax] in the world; `visible` receives those in view. Without a camera (`frustum` null)
@@ -62,6 +65,7 @@ class CullGrid {
     bool boxDirty = false;
     Cell& CellAt(int32_t column);
   };
+  void Reserve();
   void Place(MeshRenderer& r, int32_t place, int32_t column = 0);
   void Unplace(MeshRenderer& r);
   void Rest(MeshRenderer& r);

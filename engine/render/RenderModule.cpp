@@ -39,6 +39,8 @@ void RenderModule::AddOverlay(RenderOverlay* overlay) {
 
 void RenderModule::RemoveOverlay(RenderOverlay* overlay) { std::erase(overlays_, overlay); }
 
+void RenderModule::OnSceneStarted(Scene&) { CullGrid::Renderers().Settle(); }
+
 void RenderModule::Render() {
   const FrameStats last = stats_;
   stats_ = FrameStats();

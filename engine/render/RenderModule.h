@@ -21,6 +21,7 @@ class RenderModule : public EngineModule {
   ~RenderModule() override;
 
   void Render() override;
+  void OnSceneStarted(Scene&) override;
 
   bool hasDevice() const { return device_ != nullptr; }
   RenderDevice* device() const { return device_.get(); }

@@ -2,6 +2,7 @@
 // what is visible is exactly what testing every renderer against the view would give.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -17,6 +18,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Transform.h"
 #include "tests/TestSupport.h"
+#include "tests/TestTypes.h"
 
 namespace cw {
 namespace {
@@ -137,6 +139,41 @@ TEST_F(Culling, AMeshChangedByCodeIsSeenWhereItIsNow) {
   engine.Frame();
   EXPECT_FALSE(r.isVisible());
   EXPECT_EQ(r.isVisible(), BruteForceVisible(r));
+}
+
+// Moves its object in its Start hook, as a level's builders place what they make.
+class StartPlacer : public Component {
+ public:
+  float z = 0;
+  void Start() override { transform().SetPosition({0, 0, z}); }
+  static void Describe(TypeBuilder<StartPlacer>& d) { d.Field("z", &StartPlacer::z); }
+};
+CW_TEST_COMPONENT(StartPlacer);
+
+TEST(CullingAtLoad, WhatALoadPlacedRestsBeforeTheFirstFrame) {
+  // A box that its Start hook puts near the view, and one it puts far behind it.
+  cwtest::TempDir dir;
+  dir.Write("scenes.json", R"({"scenes": ["a.json"]})");
+  const std::string box = R"({"type": "MeshFilter", "primitive": "box"}, {"type": "MeshRenderer"})";
+  dir.Write("a.json", R"({"objects": [
+    {"name": "Camera", "position": [0, 3, 0], "components": [{"type": "Camera"}]},
+    {"name": "near", "components": [)" + box + R"(, {"type": "StartPlacer", "z": 10}]},
+    {"name": "far", "components": [)" + box + R"(, {"type": "StartPlacer", "z": -5000}]}]})");
+  Engine engine(cwtest::TestConfig(dir.path()));
+  std::string error;
+  ASSERT_TRUE(InstallPlatform(engine, cwtest::Headless(), error)) << error;
+  ASSERT_TRUE(engine.LoadSceneList(&error)) << error;
+  ASSERT_TRUE(engine.LoadSceneNow(0, &error)) << error;
+  engine.Frame();
+  MeshRenderer* near = engine.scene().Find("near")->GetComponent<MeshRenderer>();
+  MeshRenderer* far = engine.scene().Find("far")->GetComponent<MeshRenderer>();
+  EXPECT_TRUE(near->isVisible());
+  EXPECT_FALSE(far->isVisible());
+  EXPECT_EQ(far->cullVisits(), 0u) << "its move at the load is no motion to follow frame by frame";
+  // A move in play is followed again, from the frame it happens in.
+  far->transform().SetPosition({0, 0, 12});
+  engine.Frame();
+  EXPECT_TRUE(far->isVisible());
 }
 
 TEST(BoundsTransformed, TheCentreIsWhatTheMatrixGivesToTheBit) {
