@@ -2,8 +2,8 @@
 // headless Chromium against the native program, on the same levels with the same seed (each mean
 // over hundreds of frames: the browser's clock is coarsened to 0.1 ms, with a jitter that leaves a
 // mean true), over all frames and past the first (in a browser the first frame also compiles the
-// code it is the first to run: the runner's frameMsFirst); the
-// page's load time from a loopback server, from navigation to its first frame drawn; and both
+// code it is the first to run: the runner's frameMsFirst), on a first visit and on a returning
+// player's (see returningVisits); the page's load time from a loopback server, from navigation to its first frame drawn; and both
 // again with Chromium's CPU slowed 4x (DevTools' Emulation.setCPUThrottlingRate), as a phone's:
 // the first frame, and the mean frame of the fullest level (the most scene objects).
 // Usage: node frame-cost.mjs NATIVE_EXECUTABLE   (scripts/bench-web builds both and runs this)
@@ -59,6 +59,43 @@ async function runWeb(browser, origin, query, slowdown = 1) {
   return result;
 }
 
+// A first visit runs most of the program on V8's baseline code: a function is optimised only once
+// it has run some megabytes of its code, which code run once or a few times a frame does not
+// reach within a level. V8 keeps the optimised code with the cached wasm once no new code has been
+// optimised for two seconds, and a later visit starts from it (here from the third visit on: the
+// first fetches the wasm from the network, the second from the service worker's cache). A
+// returning player is a browser profile of its own that has played the first levels twice; its
+// local storage is cleared after every visit, so that each run starts as a new player's and plays
+// what the native run with a fresh data folder plays.
+async function returningVisits(origin) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "crumbleway-profile-"));
+  const context = await chromium.launchPersistentContext(profile, chromiumOptions());
+  const visit = async (query) => {
+    const page = await context.newPage();
+    const line = new Promise((resolve, reject) => {
+      page.on("console", (m) => {
+        if (m.text().startsWith("{") && m.text().includes('"frameMsMean"')) resolve(JSON.parse(m.text()));
+      });
+      page.on("pageerror", (e) => reject(e));
+    });
+    await page.goto(`${origin}/?headless=1&seed=1${query}`);
+    const result = await line;
+    await new Promise((resolve) => setTimeout(resolve, 3000)); // V8 stores the code it optimised
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+    return result;
+  };
+  const longest = runs.at(-1).query;
+  for (let i = 0; i < 2; i++) await visit(longest);
+  return {
+    visit,
+    close: async () => {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
 // Milliseconds from the start of navigation to the end of the first frame (the page's clock).
 async function loadTime(browser, origin, slowdown = 1) {
   const context = await browser.newContext({ viewport: { width: 360, height: 640 }, deviceScaleFactor: 1.5 });
@@ -102,30 +139,40 @@ try {
   for (let i = 0; i < repeats; i++) loads.push(await loadTime(browser, served.origin));
   console.log(`load to the first frame: ${median(loads).toFixed(0)} ms (median of ${repeats}, loopback, no cache)`);
   const past = (run) => (run.frameMsMean * run.frames - run.frameMsFirst) / (run.frames - 1);
-  for (const run of runs) {
-    const n = { all: [], past: [], first: [] };
-    const w = { all: [], past: [], first: [] };
-    let frames = 0;
-    for (let i = 0; i < ratioRepeats; i++) {
-      const a = runNative(run.args);
-      const b = await runWeb(browser, served.origin, run.query);
-      if (a.frames !== b.frames || a.reachedEnd !== b.reachedEnd) {
-        console.log(`${run.name}: the two runs differ (native ${a.frames} frames, browser ${b.frames})`);
+  // Each browser run beside a native one, so that both see the machine as it is at the time.
+  const compare = async (label, webRun) => {
+    for (const run of runs) {
+      const n = { all: [], past: [], first: [] };
+      const w = { all: [], past: [], first: [] };
+      let frames = 0;
+      for (let i = 0; i < ratioRepeats; i++) {
+        const a = runNative(run.args);
+        const b = await webRun(run.query);
+        if (a.frames !== b.frames || a.reachedEnd !== b.reachedEnd) {
+          console.log(`${label}, ${run.name}: the two runs differ (native ${a.frames} frames, browser ${b.frames})`);
+        }
+        frames = a.frames;
+        for (const [to, r] of [[n, a], [w, b]]) {
+          to.all.push(r.frameMsMean);
+          to.past.push(past(r));
+          to.first.push(r.frameMsFirst);
+        }
       }
-      frames = a.frames;
-      for (const [to, r] of [[n, a], [w, b]]) {
-        to.all.push(r.frameMsMean);
-        to.past.push(past(r));
-        to.first.push(r.frameMsFirst);
-      }
+      const [nm, wm] = [median(n.all), median(w.all)];
+      const [np, wp] = [median(n.past), median(w.past)];
+      console.log(
+        `${label}, ${run.name}: ${frames} frames; mean frame ${nm.toFixed(4)} ms native, ${wm.toFixed(4)} ms in Chromium; ratio ${(wm / nm).toFixed(2)} ` +
+          `(median of ${ratioRepeats}); past the first frame ${np.toFixed(4)} and ${wp.toFixed(4)} ms, ratio ${(wp / np).toFixed(2)}; ` +
+          `the first frame ${median(n.first).toFixed(1)} and ${median(w.first).toFixed(1)} ms`,
+      );
     }
-    const [nm, wm] = [median(n.all), median(w.all)];
-    const [np, wp] = [median(n.past), median(w.past)];
-    console.log(
-      `${run.name}: ${frames} frames; mean frame ${nm.toFixed(4)} ms native, ${wm.toFixed(4)} ms in Chromium; ratio ${(wm / nm).toFixed(2)} ` +
-        `(median of ${ratioRepeats}); past the first frame ${np.toFixed(4)} and ${wp.toFixed(4)} ms, ratio ${(wp / np).toFixed(2)}; ` +
-        `the first frame ${median(n.first).toFixed(1)} and ${median(w.first).toFixed(1)} ms`,
-    );
+  };
+  await compare("first visit", (query) => runWeb(browser, served.origin, query));
+  const returning = await returningVisits(served.origin);
+  try {
+    await compare("returning player", returning.visit);
+  } finally {
+    await returning.close();
   }
 
   // A phone-class CPU: this one slowed 4x.
