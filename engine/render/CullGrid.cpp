@@ -174,7 +174,7 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
   ++frame_;
   visited_ = 0;
   Reserve();
-  if (visible.capacity() < lastVisible_.capacity()) visible.reserve(lastVisible_.capacity());
+  if (visible.capacity() < size()) visible.reserve(2 * size());
   visible.clear();
   for (MeshRenderer* r : lastVisible_) r->visible_ = false;
   lastVisible_.clear();
