@@ -43,10 +43,8 @@ async function slowed(page, slowdown) {
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: slowdown });
 }
 
-async function runWeb(browser, origin, query, slowdown = 1) {
-  const context = await browser.newContext();
-  const page = await context.newPage();
-  await slowed(page, slowdown);
+// The closing line of the page's headless run.
+async function headlessRun(page, origin, query) {
   const line = new Promise((resolve, reject) => {
     page.on("console", (m) => {
       if (m.text().startsWith("{") && m.text().includes('"frameMsMean"')) resolve(JSON.parse(m.text()));
@@ -54,7 +52,14 @@ async function runWeb(browser, origin, query, slowdown = 1) {
     page.on("pageerror", (e) => reject(e));
   });
   await page.goto(`${origin}/?headless=1&seed=1${query}`);
-  const result = await line;
+  return line;
+}
+
+async function runWeb(browser, origin, query, slowdown = 1) {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  await slowed(page, slowdown);
+  const result = await headlessRun(page, origin, query);
   await context.close();
   return result;
 }
@@ -72,14 +77,7 @@ async function returningVisits(origin) {
   const context = await chromium.launchPersistentContext(profile, chromiumOptions());
   const visit = async (query) => {
     const page = await context.newPage();
-    const line = new Promise((resolve, reject) => {
-      page.on("console", (m) => {
-        if (m.text().startsWith("{") && m.text().includes('"frameMsMean"')) resolve(JSON.parse(m.text()));
-      });
-      page.on("pageerror", (e) => reject(e));
-    });
-    await page.goto(`${origin}/?headless=1&seed=1${query}`);
-    const result = await line;
+    const result = await headlessRun(page, origin, query);
     await new Promise((resolve) => setTimeout(resolve, 3000)); // V8 stores the code it optimised
     await page.evaluate(() => localStorage.clear());
     await page.close();
