@@ -3,9 +3,10 @@
 // over hundreds of frames: the browser's clock is coarsened to 0.1 ms, with a jitter that leaves a
 // mean true), over all frames and past the first (in a browser the first frame also compiles the
 // code it is the first to run: the runner's frameMsFirst), on a first visit and on a returning
-// player's (see returningVisits); the page's load time from a loopback server, from navigation to its first frame drawn; and both
-// again with Chromium's CPU slowed 4x (DevTools' Emulation.setCPUThrottlingRate), as a phone's:
-// the first frame, and the mean frame of the fullest level (the most scene objects).
+// player's (see returningVisits); the page's load time from a loopback server, from navigation to
+// its first frame drawn; and both again with Chromium's CPU slowed 4x (DevTools'
+// Emulation.setCPUThrottlingRate), as a phone's: the first frame, and the mean frame of the
+// fullest level (the most scene objects).
 // Usage: node frame-cost.mjs NATIVE_EXECUTABLE   (scripts/bench-web builds both and runs this)
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
@@ -67,11 +68,10 @@ async function runWeb(browser, origin, query, slowdown = 1) {
 // A first visit runs most of the program on V8's baseline code: a function is optimised only once
 // it has run some megabytes of its code, which code run once or a few times a frame does not
 // reach within a level. V8 keeps the optimised code with the cached wasm once no new code has been
-// optimised for two seconds, and a later visit starts from it (here from the third visit on: the
-// first fetches the wasm from the network, the second from the service worker's cache). A
-// returning player is a browser profile of its own that has played the first levels twice; its
-// local storage is cleared after every visit, so that each run starts as a new player's and plays
-// what the native run with a fresh data folder plays.
+// optimised for two seconds, and a later visit starts from it (seen here from the third visit
+// on). A returning player is a browser profile of its own that has played the first levels
+// twice; its local storage is cleared after every visit, so that each run starts as a new
+// player's and plays what the native run with a fresh data folder plays.
 async function returningVisits(origin) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), "crumbleway-profile-"));
   const context = await chromium.launchPersistentContext(profile, chromiumOptions());
