@@ -388,15 +388,14 @@ const std::string& Store::Text() {
   };
   text_.clear();
   if (std::all_of(values_.begin(), values_.end(), [&](const auto& v) { return plain(v.first); })) {
-    text_ += values_.empty() ? "{}" : "{";
-    const char* before = "\n  \"";
+    const char* before = "{\n  \"";
     char number[16];
     for (const auto& [key, value] : values_) {
       text_.append(before).append(key).append("\": ");
       text_.append(number, std::to_chars(number, number + sizeof number, value).ptr);
       before = ",\n  \"";
     }
-    text_ += values_.empty() ? "\n" : "\n}\n";
+    text_ += values_.empty() ? "{}\n" : "\n}\n";
     return text_;
   }
   nlohmann::json doc = nlohmann::json::object();
