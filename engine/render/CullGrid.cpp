@@ -118,12 +118,17 @@ void CullGrid::Reserve() {
   for (auto* list : {&lastVisible_, &changedMesh_, &moving_, &deep_}) list->reserve(2 * size());
 }
 
-void CullGrid::Settle() {
-  Reserve();
+template <class Ready>
+void CullGrid::RestMoving(Ready ready) {
   for (size_t i = 0; i < moving_.size();) {
-    if (moving_[i]->watched_) Rest(*moving_[i]);  // takes it out of moving_: the same index holds the next one
+    if (ready(*moving_[i])) Rest(*moving_[i]);  // takes it out of moving_: the same index holds the next one
     else ++i;
   }
+}
+
+void CullGrid::Settle() {
+  Reserve();
+  RestMoving([](const MeshRenderer& r) { return r.watched_; });
 }
 
 void CullGrid::Rest(MeshRenderer& r) {
@@ -182,14 +187,7 @@ void CullGrid::Cull(const Scene* scene, const Frustum* frustum, float zMin, floa
   const Frustum& f = *frustum;
 
   // Renderers that have not changed for a while go to rest in their cell.
-  for (size_t i = 0; i < moving_.size();) {
-    MeshRenderer& r = *moving_[i];
-    if (r.watched_ && frame_ - r.changedAt_ >= kRestFrames) {
-      Rest(r);  // takes it out of moving_: the same index holds the next one
-      continue;
-    }
-    ++i;
-  }
+  RestMoving([this](const MeshRenderer& r) { return r.watched_ && frame_ - r.changedAt_ >= kRestFrames; });
   for (MeshRenderer* r : moving_) TestMoving(*r, scene, f, visible);
 
   changedMesh_.clear();

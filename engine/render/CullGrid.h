@@ -69,6 +69,9 @@ class CullGrid {
   void Place(MeshRenderer& r, int32_t place, int32_t column = 0);
   void Unplace(MeshRenderer& r);
   void Rest(MeshRenderer& r);
+  // Rests the moving renderers that `ready` picks.
+  template <class Ready>
+  void RestMoving(Ready ready);
   Slab& SlabAt(int32_t key);
   static void Refit(Cell& c);
   void TestMoving(MeshRenderer& r, const Scene* scene, const Frustum& f, std::vector<MeshRenderer*>& visible);
